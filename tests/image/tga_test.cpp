@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tga.h"
+#include "tga_encoder.h"
+
+namespace {
+
+// Bytes that differ from pixel to pixel and channel to channel.
+Bytes patternBytes(std::size_t size) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<std::uint8_t>((i * 7 + i / 3) % 251);
+    }
+    return bytes;
+}
+
+TgaHeader header(int width, int height, int bitsPerPixel) {
+    TgaHeader h;
+    h.width = static_cast<std::uint16_t>(width);
+    h.height = static_cast<std::uint16_t>(height);
+    h.bitsPerPixel = static_cast<std::uint8_t>(bitsPerPixel);
+    return h;
+}
+
+Bytes concat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The GL order of a file's B, G, R (, A) pixel block.
+Bytes redBlueExchanged(Bytes bytes, int bytesPerPixel) {
+    for (std::size_t i = 0; i + 2 < bytes.size(); i += static_cast<std::size_t>(bytesPerPixel)) {
+        std::swap(bytes[i], bytes[i + 2]);
+    }
+    return bytes;
+}
+
+Bytes bufferOf(const TGA& image, int bytesPerPixel) {
+    return Bytes(image.pixels, image.pixels + static_cast<std::size_t>(image.width) *
+                                                   static_cast<std::size_t>(image.height) *
+                                                   static_cast<std::size_t>(bytesPerPixel));
+}
+
+class TgaLoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tga_test.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+
+    std::string file(const Bytes& bytes, const std::string& name = "image.tga") {
+        const std::string path = folder_ + "/" + name;
+        EXPECT_TRUE(writeFile(path, bytes));
+        return path;
+    }
+
+    std::string folder_;
+};
+
+struct LoadCase {
+    const char* name;
+    int width, height, bitsPerPixel;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
+
+class TgaLoadsImage : public TgaLoad, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(TgaLoadsImage, ExchangesRedAndBlueAndKeepsGreenAndAlpha) {
+    const LoadCase& c = GetParam();
+    const int bytesPerPixel = c.bitsPerPixel / 8;
+    const Bytes pixelBlock =
+        patternBytes(static_cast<std::size_t>(c.width) * c.height * bytesPerPixel);
+    TGA image;
+
+    ASSERT_EQ(image.readTGA(file(concat(encodeHeader(header(c.width, c.height, c.bitsPerPixel)),
+                                        pixelBlock))
+                                .c_str()),
+              TGA::loaded);
+
+    EXPECT_EQ(image.format, bytesPerPixel == 4 ? GLenum{GL_RGBA} : GLenum{GL_RGB});
+    EXPECT_EQ(image.width, c.width);
+    EXPECT_EQ(image.height, c.height);
+    ASSERT_NE(image.pixels, nullptr);
+    EXPECT_EQ(bufferOf(image, bytesPerPixel), redBlueExchanged(pixelBlock, bytesPerPixel));
+}
+
+INSTANTIATE_TEST_SUITE_P(Accepted, TgaLoadsImage,
+                         ::testing::Values(LoadCase{"rgb_256x64", 256, 64, 24},
+                                           LoadCase{"rgba_256x64", 256, 64, 32},
+                                           LoadCase{"rgb_2x2", 2, 2, 24},
+                                           LoadCase{"rgba_2x512", 2, 512, 32},
+                                           LoadCase{"rgb_512x512", 512, 512, 24}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusalCase {
+    const char* name;
+    Bytes bytes;
+    int code;
+    int width, height;  // as the object holds them after the refusal
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class TgaRefusesFile : public TgaLoad, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(TgaRefusesFile, WithItsCodeAndNoPixels) {
+    const RefusalCase& c = GetParam();
+    TGA image;
+
+    EXPECT_EQ(image.readTGA(file(c.bytes).c_str()), c.code);
+
+    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_EQ(image.format, 0u);
+    EXPECT_EQ(image.width, c.width);
+    EXPECT_EQ(image.height, c.height);
+}
+
+TgaHeader withType(TgaHeader h, int colourMapType, int imageType) {
+    h.colourMapType = static_cast<std::uint8_t>(colourMapType);
+    h.imageType = static_cast<std::uint8_t>(imageType);
+    return h;
+}
+
+Bytes prefix(const Bytes& bytes, std::size_t length) {
+    return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+}
+
+Bytes withIdentification(std::uint8_t length, std::size_t fieldBytesPresent) {
+    TgaHeader h = header(2, 2, 24);
+    h.identificationLength = length;
+    return concat(encodeHeader(h), Bytes(fieldBytesPresent, 'x'));
+}
+
+const Bytes kValidHeader = encodeHeader(header(4, 8, 24));
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, TgaRefusesFile,
+    ::testing::Values(
+        // Type is checked before anything else, whatever the size.
+        RefusalCase{"run_length_encoded", encodeHeader(withType(header(3, 3, 24), 0, 10)), 14, 0, 0},
+        RefusalCase{"colour_mapped", encodeHeader(withType(header(4, 4, 8), 1, 1)), 14, 0, 0},
+        RefusalCase{"colour_map_on_true_colour", encodeHeader(withType(header(4, 4, 24), 1, 2)),
+                    14, 0, 0},
+        // Size before depth; width before height.
+        RefusalCase{"width_0", encodeHeader(header(0, 4, 24)), 15, 0, 4},
+        RefusalCase{"width_1", encodeHeader(header(1, 4, 24)), 15, 1, 4},
+        RefusalCase{"width_3", encodeHeader(header(3, 4, 24)), 15, 3, 4},
+        RefusalCase{"width_1024", encodeHeader(header(1024, 4, 24)), 15, 1024, 4},
+        RefusalCase{"height_0", encodeHeader(header(4, 0, 24)), 15, 4, 0},
+        RefusalCase{"height_1024", encodeHeader(header(4, 1024, 24)), 15, 4, 1024},
+        RefusalCase{"largest_header_size", encodeHeader(header(65535, 65535, 32)), 15, 65535,
+                    65535},
+        RefusalCase{"depth_16_bad_size", encodeHeader(header(3, 4, 16)), 15, 3, 4},
+        RefusalCase{"depth_16", encodeHeader(header(4, 4, 16)), 16, 4, 4},
+        RefusalCase{"depth_8", encodeHeader(header(4, 4, 8)), 16, 4, 4},
+        // Missing header bytes read as zeros.
+        RefusalCase{"empty", {}, 14, 0, 0},
+        RefusalCase{"two_bytes", prefix(kValidHeader, 2), 14, 0, 0},
+        RefusalCase{"ends_before_height", prefix(kValidHeader, 14), 15, 4, 0},
+        RefusalCase{"ends_before_depth", prefix(kValidHeader, 16), 16, 4, 8},
+        // Short pixel data; the identification field comes before it.
+        RefusalCase{"no_pixels", kValidHeader, 17, 4, 8},
+        RefusalCase{"one_byte_short", concat(kValidHeader, Bytes(4 * 8 * 3 - 1)), 17, 4, 8},
+        RefusalCase{"rgba_one_byte_short",
+                    concat(encodeHeader(header(4, 8, 32)), Bytes(4 * 8 * 4 - 1)), 17, 4, 8},
+        RefusalCase{"ends_inside_identification", withIdentification(200, 100), 17, 2, 2},
+        RefusalCase{"pixels_counted_from_identification", withIdentification(10, 10 + 11), 17, 2,
+                    2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TgaLoad, SkipsTheIdentificationField) {
+    Picture picture(2, 2, Rgba{10, 20, 30, 255});
+    picture.at(1, 0) = Rgba{200, 100, 50, 255};
+    TGA image;
+
+    ASSERT_EQ(image.readTGA(file(encodeTga(picture, 24, RowOrder::bottomUp,
+                                           std::string(255, 'i')))
+                                .c_str()),
+              TGA::loaded);
+
+    // Bottom row first: (10, 20, 30) twice, then the top row (10, 20, 30), (200, 100, 50).
+    EXPECT_EQ(bufferOf(image, 3), (Bytes{10, 20, 30, 10, 20, 30, 10, 20, 30, 200, 100, 50}));
+}
+
+TEST_F(TgaLoad, BufferStartsWithTheBottomRowWhateverTheFileOrigin) {
+    Picture picture(4, 4);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            picture.at(x, y) = Rgba{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                                    static_cast<std::uint8_t>(16 * y + x), 128};
+        }
+    }
+    for (int bits : {24, 32}) {
+        TGA bottomUp;
+        TGA topDown;
+        ASSERT_EQ(bottomUp.readTGA(file(encodeTga(picture, bits, RowOrder::bottomUp)).c_str()), 1);
+        ASSERT_EQ(topDown.readTGA(file(encodeTga(picture, bits, RowOrder::topDown)).c_str()), 1);
+
+        const int bytesPerPixel = bits / 8;
+        const Bytes buffer = bufferOf(topDown, bytesPerPixel);
+        EXPECT_EQ(buffer, bufferOf(bottomUp, bytesPerPixel)) << bits << "-bit";
+        // The first texel is the picture's bottom-left corner: x 0, y 3.
+        EXPECT_EQ(buffer[0], 0);
+        EXPECT_EQ(buffer[1], 3);
+        EXPECT_EQ(buffer[2], 48);
+    }
+}
+
+TEST_F(TgaLoad, OpensFilesForReadingOnly) {
+    const Bytes valid = concat(kValidHeader, Bytes(4 * 8 * 3));
+    const std::string readOnly = file(valid, "read_only.tga");
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    TGA image;
+    EXPECT_EQ(image.readTGA(readOnly.c_str()), TGA::loaded);
+
+    // Even root may not open a running program for writing: reaching the type
+    // check proves the loader asked for reading alone.
+    TGA running;
+    EXPECT_EQ(running.readTGA("/proc/self/exe"), TGA::notTrueColour);
+}
+
+TEST_F(TgaLoad, GivesCannotOpenForWhatIsNotAReadableFile) {
+    TGA missing;
+    EXPECT_EQ(missing.readTGA((folder_ + "/missing.tga").c_str()), TGA::cannotOpen);
+    TGA directory;
+    EXPECT_EQ(directory.readTGA(folder_.c_str()), TGA::cannotOpen);
+    EXPECT_EQ(directory.pixels, nullptr);
+}
+
+TEST_F(TgaLoad, GivesCannotOpenForAFileItMayNotRead) {
+    const std::string path = file(concat(kValidHeader, Bytes(4 * 8 * 3)), "secret.tga");
+    ASSERT_EQ(chmod(path.c_str(), 0000), 0);
+    ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+
+    // Root reads any file, so the load runs as an ordinary user in a child.
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && setuid(65534) != 0) {
+            _exit(99);
+        }
+        TGA image;
+        _exit(image.readTGA(path.c_str()));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), TGA::cannotOpen);
+}
+
+TEST(TgaCheckSize, AcceptsPowersOfTwoFrom2To512) {
+    for (int dimension = -1; dimension <= 1100; ++dimension) {
+        const bool powerOfTwo = dimension >= 2 && dimension <= 512 && (dimension & (dimension - 1)) == 0;
+        EXPECT_EQ(TGA().checkSize(dimension), powerOfTwo ? 1 : 0) << dimension;
+    }
+}
+
+}  // namespace

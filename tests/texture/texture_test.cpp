@@ -1,0 +1,150 @@
+// The texture viewer, run as a person runs it: on a real X server, with real
+// key presses, judged by the pixels on screen.
+#include <X11/keysym.h>
+
+#include <thread>
+
+#include "desktop_test.h"
+
+namespace {
+
+constexpr Rgba kTopLeft{200, 40, 40, 255};
+constexpr Rgba kTopRight{40, 200, 40, 255};
+constexpr Rgba kBottomLeft{40, 40, 200, 255};
+constexpr Rgba kBottomRight{220, 200, 40, 255};
+constexpr Rgba kBlack{0, 0, 0, 255};
+
+Picture quadrants() {
+    Picture picture(64, 64);
+    picture.fillRect(0, 0, 32, 32, kTopLeft);
+    picture.fillRect(32, 0, 64, 32, kTopRight);
+    picture.fillRect(0, 32, 32, 64, kBottomLeft);
+    picture.fillRect(32, 32, 64, 64, kBottomRight);
+    return picture;
+}
+
+// The square spans about +-0.4 of the screen in each direction (eye 6 units
+// away, 45 degree field of view); the quadrants' centres lie at +-0.2.
+struct Probe {
+    double x, y;
+    Rgba colour;
+};
+const Probe kProbes[] = {{-0.2, 0.2, kTopLeft},     {0.2, 0.2, kTopRight},
+                         {-0.2, -0.2, kBottomLeft}, {0.2, -0.2, kBottomRight},
+                         {-0.6, 0.0, kBlack},       {0.6, 0.0, kBlack},
+                         {0.0, 0.6, kBlack},        {0.0, -0.6, kBlack}};
+
+bool showsQuadrants(const WindowInfo& window, const Picture& picture) {
+    for (const Probe& probe : kProbes) {
+        const ScreenPoint at = fromNdc(window, probe.x, probe.y);
+        if (!near(probe.colour, picture.at(at.x, at.y))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class TextureViewer : public DesktopTest {
+protected:
+    // Starts the viewer on the quadrant picture and waits for its first frame.
+    Picture startShowingQuadrants(std::unique_ptr<ProgramProcess>& program, WindowInfo& window) {
+        writeImage("Image.tga", encodeTga(quadrants(), 24));
+        program = launch(TEXTURE_BINARY);
+        window = windowTitled("Texture");
+        return waitForScreen(*client_,
+                              [&](const Picture& p) { return showsQuadrants(window, p); });
+    }
+};
+
+struct Encoding {
+    const char* name;
+    int bitsPerPixel;
+    RowOrder order;
+    std::string identification;
+};
+
+void PrintTo(const Encoding& e, std::ostream* out) { *out << e.name; }
+
+class TextureViewerShows : public TextureViewer, public ::testing::WithParamInterface<Encoding> {};
+
+TEST_P(TextureViewerShows, ThePictureUprightOnASquareFullScreen) {
+    const Encoding& encoding = GetParam();
+    writeImage("Image.tga", encodeTga(quadrants(), encoding.bitsPerPixel, encoding.order,
+                                      encoding.identification));
+    auto program = launch(TEXTURE_BINARY);
+    const WindowInfo window = windowTitled("Texture");
+
+    const Picture shown = waitForScreen(*client_, [&](const Picture& p) {
+        return showsQuadrants(window, p);
+    });
+
+    for (const Probe& probe : kProbes) {
+        const ScreenPoint at = fromNdc(window, probe.x, probe.y);
+        EXPECT_TRUE(pixelIs(shown, at.x, at.y, probe.colour));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, TextureViewerShows,
+    ::testing::Values(Encoding{"rgb_bottom_up", 24, RowOrder::bottomUp, ""},
+                      Encoding{"rgba_top_down", 32, RowOrder::topDown, ""},
+                      Encoding{"rgb_with_identification", 24, RowOrder::bottomUp, "our picture"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextureViewer, IgnoresEveryKeyButEscapeWhichEndsWithStatus0) {
+    std::unique_ptr<ProgramProcess> program;
+    WindowInfo window;
+    const Picture first = startShowingQuadrants(program, window);
+    ASSERT_TRUE(showsQuadrants(window, first));
+
+    for (KeySym key : {XK_a, XK_space, XK_Return, XK_Up, XK_Left, XK_F1, XK_q}) {
+        client_->tap(window.id, key);
+    }
+    // No frame can tell that a key was handled, so give the viewer time to misbehave.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(program->running());
+    EXPECT_TRUE(client_->captureScreen() == first) << "a key other than Escape changed the picture";
+
+    client_->tap(window.id, XK_Escape);
+    EXPECT_EQ(exitStatus(*program), 0);
+    EXPECT_EQ(program->output(), "");
+}
+
+struct Failure {
+    const char* name;
+    Bytes image;  // empty: no "Image.tga" at all
+    const char* line;
+};
+
+void PrintTo(const Failure& f, std::ostream* out) { *out << f.name; }
+
+class TextureViewerFails : public DesktopTest, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(TextureViewerFails, WithOneLineAndStatus1) {
+    const Failure& failure = GetParam();
+    if (!failure.image.empty()) {
+        writeImage("Image.tga", failure.image);
+    }
+    auto program = launch(TEXTURE_BINARY);
+
+    EXPECT_EQ(exitStatus(*program), 1);
+    EXPECT_EQ(program->output(), failure.line);
+}
+
+TgaHeader sixteenBit() {
+    TgaHeader header;
+    header.width = 4;
+    header.height = 4;
+    header.bitsPerPixel = 16;
+    return header;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, TextureViewerFails,
+    ::testing::Values(Failure{"missing", {}, "Error occurred = 13\n"},
+                      Failure{"sixteen_bit", encodeHeader(sixteenBit()), "Error occurred = 16\n"},
+                      Failure{"cut_short", encodeHeader(TgaHeader{0, 0, 2, 8, 8, 24, 0}),
+                              "Error occurred = 17\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

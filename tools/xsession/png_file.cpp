@@ -1,0 +1,22 @@
+#include "png_file.h"
+
+#include <png.h>
+
+#include <vector>
+
+bool savePng(const Picture& picture, const std::string& path) {
+    std::vector<png_byte> rgb;
+    rgb.reserve(static_cast<std::size_t>(picture.width()) * picture.height() * 3);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const Rgba& texel = picture.at(x, y);
+            rgb.insert(rgb.end(), {texel.r, texel.g, texel.b});
+        }
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width());
+    image.height = static_cast<png_uint_32>(picture.height());
+    image.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
