@@ -44,8 +44,8 @@ Bytes redBlueExchanged(Bytes bytes, int bytesPerPixel) {
 
 Bytes bufferOf(const TGA& image, int bytesPerPixel) {
     return Bytes(image.pixels, image.pixels + static_cast<std::size_t>(image.width) *
-                                                   static_cast<std::size_t>(image.height) *
-                                                   static_cast<std::size_t>(bytesPerPixel));
+                                                  static_cast<std::size_t>(image.height) *
+                                                  static_cast<std::size_t>(bytesPerPixel));
 }
 
 class TgaLoad : public ::testing::Test {
@@ -71,7 +71,9 @@ struct LoadCase {
     int width, height, bitsPerPixel;
 };
 
-void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LoadCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TgaLoadsImage : public TgaLoad, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -82,9 +84,9 @@ TEST_P(TgaLoadsImage, ExchangesRedAndBlueAndKeepsGreenAndAlpha) {
         patternBytes(static_cast<std::size_t>(c.width) * c.height * bytesPerPixel);
     TGA image;
 
-    ASSERT_EQ(image.readTGA(file(concat(encodeHeader(header(c.width, c.height, c.bitsPerPixel)),
-                                        pixelBlock))
-                                .c_str()),
+    ASSERT_EQ(image.readTGA(
+                  file(concat(encodeHeader(header(c.width, c.height, c.bitsPerPixel)), pixelBlock))
+                      .c_str()),
               TGA::loaded);
 
     EXPECT_EQ(image.format, bytesPerPixel == 4 ? GLenum{GL_RGBA} : GLenum{GL_RGB});
@@ -109,7 +111,9 @@ struct RefusalCase {
     int width, height;  // as the object holds them after the refusal
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TgaRefusesFile : public TgaLoad, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -147,10 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
     Refused, TgaRefusesFile,
     ::testing::Values(
         // Type is checked before anything else, whatever the size.
-        RefusalCase{"run_length_encoded", encodeHeader(withType(header(3, 3, 24), 0, 10)), 14, 0, 0},
+        RefusalCase{"run_length_encoded", encodeHeader(withType(header(3, 3, 24), 0, 10)), 14, 0,
+                    0},
         RefusalCase{"colour_mapped", encodeHeader(withType(header(4, 4, 8), 1, 1)), 14, 0, 0},
-        RefusalCase{"colour_map_on_true_colour", encodeHeader(withType(header(4, 4, 24), 1, 2)),
-                    14, 0, 0},
+        RefusalCase{"colour_map_on_true_colour", encodeHeader(withType(header(4, 4, 24), 1, 2)), 14,
+                    0, 0},
         // Size before depth; width before height.
         RefusalCase{"width_0", encodeHeader(header(0, 4, 24)), 15, 0, 4},
         RefusalCase{"width_1", encodeHeader(header(1, 4, 24)), 15, 1, 4},
@@ -183,9 +188,8 @@ TEST_F(TgaLoad, SkipsTheIdentificationField) {
     picture.at(1, 0) = Rgba{200, 100, 50, 255};
     TGA image;
 
-    ASSERT_EQ(image.readTGA(file(encodeTga(picture, 24, RowOrder::bottomUp,
-                                           std::string(255, 'i')))
-                                .c_str()),
+    ASSERT_EQ(image.readTGA(
+                  file(encodeTga(picture, 24, RowOrder::bottomUp, std::string(255, 'i'))).c_str()),
               TGA::loaded);
 
     // Bottom row first: (10, 20, 30) twice, then the top row (10, 20, 30), (200, 100, 50).
@@ -259,7 +263,8 @@ TEST_F(TgaLoad, GivesCannotOpenForAFileItMayNotRead) {
 
 TEST(TgaCheckSize, AcceptsPowersOfTwoFrom2To512) {
     for (int dimension = -1; dimension <= 1100; ++dimension) {
-        const bool powerOfTwo = dimension >= 2 && dimension <= 512 && (dimension & (dimension - 1)) == 0;
+        const bool powerOfTwo =
+            dimension >= 2 && dimension <= 512 && (dimension & (dimension - 1)) == 0;
         EXPECT_EQ(TGA().checkSize(dimension), powerOfTwo ? 1 : 0) << dimension;
     }
 }

@@ -51,8 +51,7 @@ protected:
         writeImage("Image.tga", encodeTga(quadrants(), 24));
         program = launch(TEXTURE_BINARY);
         window = windowTitled("Texture");
-        return waitForScreen(*client_,
-                              [&](const Picture& p) { return showsQuadrants(window, p); });
+        return waitForScreen(*client_, [&](const Picture& p) { return showsQuadrants(window, p); });
     }
 };
 
@@ -63,7 +62,9 @@ struct Encoding {
     std::string identification;
 };
 
-void PrintTo(const Encoding& e, std::ostream* out) { *out << e.name; }
+void PrintTo(const Encoding& e, std::ostream* out) {
+    *out << e.name;
+}
 
 class TextureViewerShows : public TextureViewer, public ::testing::WithParamInterface<Encoding> {};
 
@@ -74,9 +75,8 @@ TEST_P(TextureViewerShows, ThePictureUprightOnASquareFullScreen) {
     auto program = launch(TEXTURE_BINARY);
     const WindowInfo window = windowTitled("Texture");
 
-    const Picture shown = waitForScreen(*client_, [&](const Picture& p) {
-        return showsQuadrants(window, p);
-    });
+    const Picture shown =
+        waitForScreen(*client_, [&](const Picture& p) { return showsQuadrants(window, p); });
 
     for (const Probe& probe : kProbes) {
         const ScreenPoint at = fromNdc(window, probe.x, probe.y);
@@ -84,12 +84,12 @@ TEST_P(TextureViewerShows, ThePictureUprightOnASquareFullScreen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Encodings, TextureViewerShows,
-    ::testing::Values(Encoding{"rgb_bottom_up", 24, RowOrder::bottomUp, ""},
-                      Encoding{"rgba_top_down", 32, RowOrder::topDown, ""},
-                      Encoding{"rgb_with_identification", 24, RowOrder::bottomUp, "our picture"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Encodings, TextureViewerShows,
+                         ::testing::Values(Encoding{"rgb_bottom_up", 24, RowOrder::bottomUp, ""},
+                                           Encoding{"rgba_top_down", 32, RowOrder::topDown, ""},
+                                           Encoding{"rgb_with_identification", 24,
+                                                    RowOrder::bottomUp, "our picture"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TextureViewer, IgnoresEveryKeyButEscapeWhichEndsWithStatus0) {
     std::unique_ptr<ProgramProcess> program;
@@ -116,7 +116,9 @@ struct Failure {
     const char* line;
 };
 
-void PrintTo(const Failure& f, std::ostream* out) { *out << f.name; }
+void PrintTo(const Failure& f, std::ostream* out) {
+    *out << f.name;
+}
 
 class TextureViewerFails : public DesktopTest, public ::testing::WithParamInterface<Failure> {};
 

@@ -25,7 +25,8 @@ ProgramProcess::ProgramProcess(const std::string& binary, const std::string& fol
             _exit(126);
         }
         setenv("DISPLAY", display.c_str(), 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);  // Mesa's software rasteriser: same pixels everywhere
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1",
+               1);  // Mesa's software rasteriser: same pixels everywhere
         std::vector<char*> argv{const_cast<char*>(binary.c_str())};
         for (const std::string& arg : args) {
             argv.push_back(const_cast<char*>(arg.c_str()));

@@ -12,8 +12,8 @@
 class ProgramProcess {
 public:
     // Starts `binary` in `folder` on the X display `display`; throws on failure.
-    ProgramProcess(const std::string& binary, const std::string& folder,
-                   const std::string& display, const std::vector<std::string>& args = {});
+    ProgramProcess(const std::string& binary, const std::string& folder, const std::string& display,
+                   const std::vector<std::string>& args = {});
     ~ProgramProcess();  // kills the program if it still runs
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;

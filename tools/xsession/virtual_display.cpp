@@ -33,8 +33,7 @@ VirtualDisplay::VirtualDisplay() {
     if (pipe(pipeFds) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    const std::string geometry =
-        std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+    const std::string geometry = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
     const std::string displayFd = std::to_string(pipeFds[1]);
     server_ = fork();
     if (server_ == 0) {
@@ -43,10 +42,9 @@ VirtualDisplay::VirtualDisplay() {
         const int devNull = open("/dev/null", O_WRONLY);
         dup2(devNull, STDOUT_FILENO);
         dup2(devNull, STDERR_FILENO);
-        std::vector<const char*> args = {"Xvfb",         "-displayfd", displayFd.c_str(),
-                                         "-screen",      "0",          geometry.c_str(),
-                                         "-nolisten",    "tcp",        "-noreset",
-                                         nullptr};
+        std::vector<const char*> args = {"Xvfb",     "-displayfd",     displayFd.c_str(), "-screen",
+                                         "0",        geometry.c_str(), "-nolisten",       "tcp",
+                                         "-noreset", nullptr};
         execvp("Xvfb", const_cast<char* const*>(args.data()));
         _exit(127);
     }

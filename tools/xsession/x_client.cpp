@@ -49,11 +49,17 @@ XClient::XClient(const std::string& displayName) {
     }
 }
 
-XClient::~XClient() { XCloseDisplay(display_); }
+XClient::~XClient() {
+    XCloseDisplay(display_);
+}
 
-int XClient::screenWidth() const { return DisplayWidth(display_, DefaultScreen(display_)); }
+int XClient::screenWidth() const {
+    return DisplayWidth(display_, DefaultScreen(display_));
+}
 
-int XClient::screenHeight() const { return DisplayHeight(display_, DefaultScreen(display_)); }
+int XClient::screenHeight() const {
+    return DisplayHeight(display_, DefaultScreen(display_));
+}
 
 std::optional<WindowInfo> XClient::findWindow(const std::string& title) {
     Window root = 0, parent = 0;
@@ -83,12 +89,13 @@ std::optional<WindowInfo> XClient::findWindow(const std::string& title) {
 }
 
 std::optional<WindowInfo> XClient::waitForWindow(const std::string& title,
-                                                 std::chrono::milliseconds timeout, bool fullScreen) {
+                                                 std::chrono::milliseconds timeout,
+                                                 bool fullScreen) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     do {
         const std::optional<WindowInfo> window = findWindow(title);
-        if (window && (!fullScreen || (window->width == screenWidth() &&
-                                       window->height == screenHeight()))) {
+        if (window &&
+            (!fullScreen || (window->width == screenWidth() && window->height == screenHeight()))) {
             return window;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -28,7 +28,8 @@ public:
 
     // A viewable top-level window with this title, once it has been resized to
     // fill the screen (or as it stands when `fullScreen` is false).
-    std::optional<WindowInfo> waitForWindow(const std::string& title, std::chrono::milliseconds timeout,
+    std::optional<WindowInfo> waitForWindow(const std::string& title,
+                                            std::chrono::milliseconds timeout,
                                             bool fullScreen = true);
 
     // Presses and releases the key, with the keyboard focus on `window`.

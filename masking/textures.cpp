@@ -1,0 +1,31 @@
+// Turns the program's image files into GL textures.
+#include <GL/glu.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "mask.h"
+#include "tga.h"
+
+void CreateTexture(GLuint* table, const char* fileName, int slot) {
+    TGA image;
+    if (fileName == nullptr) {
+        std::cout << "Error occurred, bad file name " << std::endl;
+        return;
+    }
+    const int result = image.readTGA(fileName);
+    if (result > TGA::loaded) {
+        std::cout << "Error occurred = " << result << fileName << std::endl;
+        std::exit(EXIT_FAILURE);
+    }
+
+    glGenTextures(1, &table[slot]);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // rows of 3-byte texels are not padded
+    glBindTexture(GL_TEXTURE_2D, table[slot]);
+    // Three components: the overlay blends by colour alone, so alpha is dropped.
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 3, image.width, image.height, image.format, GL_UNSIGNED_BYTE,
+                      image.pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Wrapping stays at GL's default, repeat, which tiles the walls and floor.
+}
