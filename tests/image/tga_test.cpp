@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "channel_swap.h"
 #include "tga.h"
 #include "tga_encoder.h"
 
@@ -266,6 +267,24 @@ TEST(TgaCheckSize, AcceptsPowersOfTwoFrom2To512) {
         const bool powerOfTwo =
             dimension >= 2 && dimension <= 512 && (dimension & (dimension - 1)) == 0;
         EXPECT_EQ(TGA().checkSize(dimension), powerOfTwo ? 1 : 0) << dimension;
+    }
+}
+
+// The fast exchange works in blocks of 16 or 48 bytes; every size up to a few
+// blocks, at every alignment, must give what the plain loop gives.
+TEST(SwapRedBlue, MatchesThePlainLoopOnEverySizeAndAlignment) {
+    for (int bytesPerPixel : {3, 4}) {
+        for (std::size_t pixels = 0; pixels <= 70; ++pixels) {
+            for (std::size_t offset = 0; offset < 16; ++offset) {
+                const std::size_t size = pixels * static_cast<std::size_t>(bytesPerPixel);
+                Bytes fast = patternBytes(offset + size + 16);
+                Bytes reference = fast;
+                swapRedBlue(fast.data() + offset, size, bytesPerPixel);
+                swapRedBlueReference(reference.data() + offset, size, bytesPerPixel);
+                ASSERT_EQ(fast, reference) << bytesPerPixel << " bytes per pixel, " << pixels
+                                           << " pixels at offset " << offset;
+            }
+        }
     }
 }
 
