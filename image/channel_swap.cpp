@@ -17,12 +17,13 @@ void swapRedBlueReference(unsigned char* data, std::size_t size, int bytesPerPix
 #ifdef HAVE_X86_SHUFFLE
 namespace {
 
-// Byte shuffles (SSSE3) reorder 16 bytes at once. The processor is asked at
-// run time, so the build needs no machine-specific flags.
+// AVX2 byte shuffles reorder each 16-byte half of a register independently.
+// The processor is asked at run time, so the build needs no machine flags.
 
-// For output vector `to` of a block of `vectors` x 16 bytes: which lane of
-// input vector `from` lands in each lane, or 0x80 (zero) if none does.
-__attribute__((target("ssse3"))) __m128i laneMask(int to, int from, int bytesPerPixel) {
+// The shuffle control that fills 16-byte vector `to` of a run of pixels from
+// vector `from`: each lane names its source lane, or 0x80 (zero) when the
+// source lies in another vector. The same control serves both halves.
+__attribute__((target("avx2"))) __m256i laneMask(int to, int from, int bytesPerPixel) {
     alignas(16) unsigned char lanes[16];
     for (int lane = 0; lane < 16; ++lane) {
         const int target = to * 16 + lane;
@@ -30,45 +31,52 @@ __attribute__((target("ssse3"))) __m128i laneMask(int to, int from, int bytesPer
         const int source = inPixel == 0 ? target + 2 : inPixel == 2 ? target - 2 : target;
         lanes[lane] = source / 16 == from ? static_cast<unsigned char>(source % 16) : 0x80;
     }
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lanes)));
 }
 
-__attribute__((target("ssse3"))) std::size_t swapRgba(unsigned char* data, std::size_t size) {
-    const __m128i mask = laneMask(0, 0, 4);
+// Four whole pixels in every 16 bytes: one shuffle per 32 bytes.
+__attribute__((target("avx2"))) std::size_t swapRgba(unsigned char* data, std::size_t size) {
+    const __m256i mask = laneMask(0, 0, 4);
     std::size_t i = 0;
-    for (; i + 16 <= size; i += 16) {
-        auto* at = reinterpret_cast<__m128i*>(data + i);
-        _mm_storeu_si128(at, _mm_shuffle_epi8(_mm_loadu_si128(at), mask));
+    for (; i + 32 <= size; i += 32) {
+        auto* at = reinterpret_cast<__m256i*>(data + i);
+        _mm256_storeu_si256(at, _mm256_shuffle_epi8(_mm256_loadu_si256(at), mask));
     }
     return i;
 }
 
-// 16 RGB pixels fill three vectors exactly; a pixel that straddles two
-// vectors takes its swapped byte from the neighbour, hence the pairs of masks.
-__attribute__((target("ssse3"))) std::size_t swapRgb(unsigned char* data, std::size_t size) {
-    const __m128i aFromA = laneMask(0, 0, 3), aFromB = laneMask(0, 1, 3);
-    const __m128i bFromA = laneMask(1, 0, 3), bFromB = laneMask(1, 1, 3),
+// 16 RGB pixels fill 48 bytes, three vectors a, b, c; a pixel that straddles
+// two vectors takes its swapped byte from the neighbour, hence the pairs of
+// shuffles. The low halves of the registers carry one 48-byte run, the high
+// halves the next, so both halves need the same controls.
+__attribute__((target("avx2"))) std::size_t swapRgb(unsigned char* data, std::size_t size) {
+    const __m256i aFromA = laneMask(0, 0, 3), aFromB = laneMask(0, 1, 3);
+    const __m256i bFromA = laneMask(1, 0, 3), bFromB = laneMask(1, 1, 3),
                   bFromC = laneMask(1, 2, 3);
-    const __m128i cFromB = laneMask(2, 1, 3), cFromC = laneMask(2, 2, 3);
+    const __m256i cFromB = laneMask(2, 1, 3), cFromC = laneMask(2, 2, 3);
     std::size_t i = 0;
-    for (; i + 48 <= size; i += 48) {
-        auto* at = reinterpret_cast<__m128i*>(data + i);
-        const __m128i a = _mm_loadu_si128(at);
-        const __m128i b = _mm_loadu_si128(at + 1);
-        const __m128i c = _mm_loadu_si128(at + 2);
-        _mm_storeu_si128(at,
-                         _mm_or_si128(_mm_shuffle_epi8(a, aFromA), _mm_shuffle_epi8(b, aFromB)));
-        _mm_storeu_si128(at + 1, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, bFromA),
-                                                           _mm_shuffle_epi8(b, bFromB)),
-                                              _mm_shuffle_epi8(c, bFromC)));
-        _mm_storeu_si128(at + 2,
-                         _mm_or_si128(_mm_shuffle_epi8(b, cFromB), _mm_shuffle_epi8(c, cFromC)));
+    for (; i + 96 <= size; i += 96) {
+        auto* low = reinterpret_cast<__m128i*>(data + i);
+        auto* high = reinterpret_cast<__m128i*>(data + i + 48);
+        const __m256i a = _mm256_loadu2_m128i(high, low);
+        const __m256i b = _mm256_loadu2_m128i(high + 1, low + 1);
+        const __m256i c = _mm256_loadu2_m128i(high + 2, low + 2);
+        const __m256i outA =
+            _mm256_or_si256(_mm256_shuffle_epi8(a, aFromA), _mm256_shuffle_epi8(b, aFromB));
+        const __m256i outB = _mm256_or_si256(
+            _mm256_or_si256(_mm256_shuffle_epi8(a, bFromA), _mm256_shuffle_epi8(b, bFromB)),
+            _mm256_shuffle_epi8(c, bFromC));
+        const __m256i outC =
+            _mm256_or_si256(_mm256_shuffle_epi8(b, cFromB), _mm256_shuffle_epi8(c, cFromC));
+        _mm256_storeu2_m128i(high, low, outA);
+        _mm256_storeu2_m128i(high + 1, low + 1, outB);
+        _mm256_storeu2_m128i(high + 2, low + 2, outC);
     }
     return i;
 }
 
-bool hasSsse3() {
-    static const bool supported = __builtin_cpu_supports("ssse3");
+bool hasAvx2() {
+    static const bool supported = __builtin_cpu_supports("avx2");
     return supported;
 }
 
@@ -78,7 +86,7 @@ bool hasSsse3() {
 void swapRedBlue(unsigned char* data, std::size_t size, int bytesPerPixel) {
     std::size_t done = 0;
 #ifdef HAVE_X86_SHUFFLE
-    if (hasSsse3()) {
+    if (hasAvx2()) {
         done = bytesPerPixel == 4   ? swapRgba(data, size)
                : bytesPerPixel == 3 ? swapRgb(data, size)
                                     : 0;

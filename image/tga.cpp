@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr long kInfoOffset = 12;  // past the colour-map specification and the origin
-constexpr long kHeaderSize = 18;
+constexpr std::size_t kInfoOffset = 12;  // width, height, depth, descriptor
+constexpr std::size_t kHeaderSize = 18;
 constexpr unsigned char kTopLeftOrigin = 0x20;  // image descriptor, bit 5
 
 class FileCloser {
@@ -49,12 +49,14 @@ int TGA::readTGA(const char* path) {
         return cannotOpen;
     }
 
+    // The header and the pixels are each read in one call straight into our
+    // own memory; a stdio buffer would only add a copy and a seek.
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+
     // A file that ends inside the header reads as zeros there.
-    unsigned char header[3] = {};
-    unsigned char info[6] = {};
+    unsigned char header[kHeaderSize] = {};
     (void)std::fread(header, 1, sizeof header, stream);
-    std::fseek(stream, kInfoOffset, SEEK_SET);
-    (void)std::fread(info, 1, sizeof info, stream);
+    const unsigned char* info = header + kInfoOffset;
 
     const int colourMapType = header[1];
     const int imageType = header[2];
@@ -74,7 +76,9 @@ int TGA::readTGA(const char* path) {
     }
 
     const int identificationLength = header[0];
-    std::fseek(stream, kHeaderSize + identificationLength, SEEK_SET);
+    if (identificationLength > 0) {
+        std::fseek(stream, static_cast<long>(kHeaderSize) + identificationLength, SEEK_SET);
+    }
     pixels = getData(stream, width * height, bitsPerPixel);
     if (pixels == nullptr) {
         return pixelsUnreadable;

@@ -270,11 +270,11 @@ TEST(TgaCheckSize, AcceptsPowersOfTwoFrom2To512) {
     }
 }
 
-// The fast exchange works in blocks of 16 or 48 bytes; every size up to a few
+// The fast exchange works in blocks of 32 or 96 bytes; every size up to a few
 // blocks, at every alignment, must give what the plain loop gives.
 TEST(SwapRedBlue, MatchesThePlainLoopOnEverySizeAndAlignment) {
     for (int bytesPerPixel : {3, 4}) {
-        for (std::size_t pixels = 0; pixels <= 70; ++pixels) {
+        for (std::size_t pixels = 0; pixels <= 100; ++pixels) {
             for (std::size_t offset = 0; offset < 16; ++offset) {
                 const std::size_t size = pixels * static_cast<std::size_t>(bytesPerPixel);
                 Bytes fast = patternBytes(offset + size + 16);
