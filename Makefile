@@ -1,8 +1,10 @@
 # Front door: `make run` and `make test`. CMake does the building.
 BUILD_DIR ?= build
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release $(if $(CI),-DWARNINGS_AS_ERRORS=ON)
+WERROR := $(if $(CI),-DWARNINGS_AS_ERRORS=ON)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release $(WERROR)
+FUZZ_SECONDS ?= 120
 
-.PHONY: all deps build run test clean
+.PHONY: all deps build run test sanitize fuzz benchmark clean
 
 all: build
 
@@ -19,5 +21,16 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --parallel 2
 
+# The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: deps
+	EXTRA_CMAKE_FLAGS="$(WERROR)" scripts/sanitize.sh
+
+# The loader's fuzzer, for FUZZ_SECONDS seconds.
+fuzz: deps
+	EXTRA_CMAKE_FLAGS="$(WERROR)" scripts/fuzz.sh $(FUZZ_SECONDS)
+
+benchmark: build
+	$(BUILD_DIR)/benchmarks/tga_benchmark --benchmark_report_aggregates_only=true
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-sanitize build-fuzz

@@ -5,7 +5,8 @@ set -eu
 
 packages="cmake make g++ pkg-config
   freeglut3-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri libglx-mesa0
-  xvfb libx11-dev libxtst-dev libpng-dev libgtest-dev"
+  xvfb libx11-dev libxtst-dev libpng-dev libgtest-dev libbenchmark-dev
+  clang libclang-rt-14-dev"
 
 missing=""
 for package in $packages; do

@@ -25,8 +25,13 @@ ProgramProcess::ProgramProcess(const std::string& binary, const std::string& fol
             _exit(126);
         }
         setenv("DISPLAY", display.c_str(), 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1",
-               1);  // Mesa's software rasteriser: same pixels everywhere
+        // Mesa's software rasteriser: the same pixels on every machine.
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        // The sanitizer run keeps GL's driver loaded to the end, so that leak
+        // reports can name it (see scripts/sanitize.sh).
+        if (const char* preload = getenv("PROGRAM_PRELOAD")) {
+            setenv("LD_PRELOAD", preload, 1);
+        }
         std::vector<char*> argv{const_cast<char*>(binary.c_str())};
         for (const std::string& arg : args) {
             argv.push_back(const_cast<char*>(arg.c_str()));
