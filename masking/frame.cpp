@@ -1,6 +1,8 @@
 // Draws one frame: the room from the eye, then the crosshair overlay.
 #include <GL/glut.h>
 
+#include <cstddef>
+
 #include "mask.h"
 
 namespace {
@@ -10,7 +12,13 @@ constexpr int kOverlayWidth = 640;
 constexpr int kOverlayHeight = 480;
 constexpr float kLookAhead = 5.0f;
 
+struct Vertex {
+    GLfloat s, t, x, y, z;
+};
+
 void DrawRoom();
+template <std::size_t count>
+void DrawQuads(GLuint texture, const Vertex (&vertices)[count]);
 void DrawScreenQuad();
 void OrthoMode(int left, int top, int right, int bottom);
 void PerspectiveMode();
@@ -52,9 +60,6 @@ namespace {
 
 // Four 30-unit walls around the origin, 2 units high, and the floor between them.
 void DrawRoom() {
-    struct Vertex {
-        GLfloat s, t, x, y, z;
-    };
     // The wall image repeats 12 times along each wall, the floor's 16 times each way.
     static const Vertex kWallVertices[] = {
         {0, 1, -15, 1, -15}, {0, 0, -15, -1, -15}, {12, 0, 15, -1, -15}, {12, 1, 15, 1, -15},
@@ -65,17 +70,16 @@ void DrawRoom() {
     static const Vertex kFloorVertices[] = {
         {0, 16, -15, -1, -15}, {0, 0, -15, -1, 15}, {16, 0, 15, -1, 15}, {16, 16, 15, -1, -15}};
 
-    glBindTexture(GL_TEXTURE_2D, g_Texture[kWall]);
-    glBegin(GL_QUADS);
-    for (const Vertex& v : kWallVertices) {
-        glTexCoord2f(v.s, v.t);
-        glVertex3f(v.x, v.y, v.z);
-    }
-    glEnd();
+    DrawQuads(g_Texture[kWall], kWallVertices);
+    DrawQuads(g_Texture[kFloor], kFloorVertices);
+}
 
-    glBindTexture(GL_TEXTURE_2D, g_Texture[kFloor]);
+// One GL_QUADS primitive from a table of texture coordinates and positions.
+template <std::size_t count>
+void DrawQuads(GLuint texture, const Vertex (&vertices)[count]) {
+    glBindTexture(GL_TEXTURE_2D, texture);
     glBegin(GL_QUADS);
-    for (const Vertex& v : kFloorVertices) {
+    for (const Vertex& v : vertices) {
         glTexCoord2f(v.s, v.t);
         glVertex3f(v.x, v.y, v.z);
     }
