@@ -20,16 +20,6 @@ Picture gradient(int width, int height) {
     return picture;
 }
 
-Bytes headerOnly(int width, int height, int bits, int type = 2, int colourMap = 0) {
-    TgaHeader header;
-    header.width = static_cast<std::uint16_t>(width);
-    header.height = static_cast<std::uint16_t>(height);
-    header.bitsPerPixel = static_cast<std::uint8_t>(bits);
-    header.imageType = static_cast<std::uint8_t>(type);
-    header.colourMapType = static_cast<std::uint8_t>(colourMap);
-    return encodeHeader(header);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,11 +38,11 @@ int main(int argc, char** argv) {
         {"rgb_top_down", encodeTga(gradient(8, 4), 24, RowOrder::topDown)},
         {"rgba_top_down", encodeTga(gradient(4, 8), 32, RowOrder::topDown)},
         {"identification", encodeTga(gradient(2, 2), 24, RowOrder::bottomUp, "seed")},
-        {"run_length", headerOnly(4, 4, 24, 10)},
-        {"colour_mapped", headerOnly(4, 4, 8, 1, 1)},
-        {"odd_width", headerOnly(3, 4, 24)},
-        {"too_tall", headerOnly(4, 1024, 32)},
-        {"sixteen_bit", headerOnly(4, 4, 16)},
+        {"run_length", encodeHeader(4, 4, 24, 10)},
+        {"colour_mapped", encodeHeader(4, 4, 8, 1, 1)},
+        {"odd_width", encodeHeader(3, 4, 24)},
+        {"too_tall", encodeHeader(4, 1024, 32)},
+        {"sixteen_bit", encodeHeader(4, 4, 16)},
         {"header_cut", Bytes(valid.begin(), valid.begin() + 15)},
         {"pixels_cut", Bytes(valid.begin(), valid.end() - 1)},
     };

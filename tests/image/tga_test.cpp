@@ -22,14 +22,6 @@ Bytes patternBytes(std::size_t size) {
     return bytes;
 }
 
-TgaHeader header(int width, int height, int bitsPerPixel) {
-    TgaHeader h;
-    h.width = static_cast<std::uint16_t>(width);
-    h.height = static_cast<std::uint16_t>(height);
-    h.bitsPerPixel = static_cast<std::uint8_t>(bitsPerPixel);
-    return h;
-}
-
 Bytes concat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -85,10 +77,10 @@ TEST_P(TgaLoadsImage, ExchangesRedAndBlueAndKeepsGreenAndAlpha) {
         patternBytes(static_cast<std::size_t>(c.width) * c.height * bytesPerPixel);
     TGA image;
 
-    ASSERT_EQ(image.readTGA(
-                  file(concat(encodeHeader(header(c.width, c.height, c.bitsPerPixel)), pixelBlock))
-                      .c_str()),
-              TGA::loaded);
+    ASSERT_EQ(
+        image.readTGA(
+            file(concat(encodeHeader(c.width, c.height, c.bitsPerPixel), pixelBlock)).c_str()),
+        TGA::loaded);
 
     EXPECT_EQ(image.format, bytesPerPixel == 4 ? GLenum{GL_RGBA} : GLenum{GL_RGB});
     EXPECT_EQ(image.width, c.width);
@@ -130,45 +122,38 @@ TEST_P(TgaRefusesFile, WithItsCodeAndNoPixels) {
     EXPECT_EQ(image.height, c.height);
 }
 
-TgaHeader withType(TgaHeader h, int colourMapType, int imageType) {
-    h.colourMapType = static_cast<std::uint8_t>(colourMapType);
-    h.imageType = static_cast<std::uint8_t>(imageType);
-    return h;
-}
-
 Bytes prefix(const Bytes& bytes, std::size_t length) {
     return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
 }
 
 Bytes withIdentification(std::uint8_t length, std::size_t fieldBytesPresent) {
-    TgaHeader h = header(2, 2, 24);
+    TgaHeader h;
+    h.width = 2;
+    h.height = 2;
     h.identificationLength = length;
     return concat(encodeHeader(h), Bytes(fieldBytesPresent, 'x'));
 }
 
-const Bytes kValidHeader = encodeHeader(header(4, 8, 24));
+const Bytes kValidHeader = encodeHeader(4, 8, 24);
 
 INSTANTIATE_TEST_SUITE_P(
     Refused, TgaRefusesFile,
     ::testing::Values(
         // Type is checked before anything else, whatever the size.
-        RefusalCase{"run_length_encoded", encodeHeader(withType(header(3, 3, 24), 0, 10)), 14, 0,
-                    0},
-        RefusalCase{"colour_mapped", encodeHeader(withType(header(4, 4, 8), 1, 1)), 14, 0, 0},
-        RefusalCase{"colour_map_on_true_colour", encodeHeader(withType(header(4, 4, 24), 1, 2)), 14,
-                    0, 0},
+        RefusalCase{"run_length_encoded", encodeHeader(3, 3, 24, 10), 14, 0, 0},
+        RefusalCase{"colour_mapped", encodeHeader(4, 4, 8, 1, 1), 14, 0, 0},
+        RefusalCase{"colour_map_on_true_colour", encodeHeader(4, 4, 24, 2, 1), 14, 0, 0},
         // Size before depth; width before height.
-        RefusalCase{"width_0", encodeHeader(header(0, 4, 24)), 15, 0, 4},
-        RefusalCase{"width_1", encodeHeader(header(1, 4, 24)), 15, 1, 4},
-        RefusalCase{"width_3", encodeHeader(header(3, 4, 24)), 15, 3, 4},
-        RefusalCase{"width_1024", encodeHeader(header(1024, 4, 24)), 15, 1024, 4},
-        RefusalCase{"height_0", encodeHeader(header(4, 0, 24)), 15, 4, 0},
-        RefusalCase{"height_1024", encodeHeader(header(4, 1024, 24)), 15, 4, 1024},
-        RefusalCase{"largest_header_size", encodeHeader(header(65535, 65535, 32)), 15, 65535,
-                    65535},
-        RefusalCase{"depth_16_bad_size", encodeHeader(header(3, 4, 16)), 15, 3, 4},
-        RefusalCase{"depth_16", encodeHeader(header(4, 4, 16)), 16, 4, 4},
-        RefusalCase{"depth_8", encodeHeader(header(4, 4, 8)), 16, 4, 4},
+        RefusalCase{"width_0", encodeHeader(0, 4, 24), 15, 0, 4},
+        RefusalCase{"width_1", encodeHeader(1, 4, 24), 15, 1, 4},
+        RefusalCase{"width_3", encodeHeader(3, 4, 24), 15, 3, 4},
+        RefusalCase{"width_1024", encodeHeader(1024, 4, 24), 15, 1024, 4},
+        RefusalCase{"height_0", encodeHeader(4, 0, 24), 15, 4, 0},
+        RefusalCase{"height_1024", encodeHeader(4, 1024, 24), 15, 4, 1024},
+        RefusalCase{"largest_header_size", encodeHeader(65535, 65535, 32), 15, 65535, 65535},
+        RefusalCase{"depth_16_bad_size", encodeHeader(3, 4, 16), 15, 3, 4},
+        RefusalCase{"depth_16", encodeHeader(4, 4, 16), 16, 4, 4},
+        RefusalCase{"depth_8", encodeHeader(4, 4, 8), 16, 4, 4},
         // Missing header bytes read as zeros.
         RefusalCase{"empty", {}, 14, 0, 0},
         RefusalCase{"two_bytes", prefix(kValidHeader, 2), 14, 0, 0},
@@ -177,8 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Short pixel data; the identification field comes before it.
         RefusalCase{"no_pixels", kValidHeader, 17, 4, 8},
         RefusalCase{"one_byte_short", concat(kValidHeader, Bytes(4 * 8 * 3 - 1)), 17, 4, 8},
-        RefusalCase{"rgba_one_byte_short",
-                    concat(encodeHeader(header(4, 8, 32)), Bytes(4 * 8 * 4 - 1)), 17, 4, 8},
+        RefusalCase{"rgba_one_byte_short", concat(encodeHeader(4, 8, 32), Bytes(4 * 8 * 4 - 1)), 17,
+                    4, 8},
         RefusalCase{"ends_inside_identification", withIdentification(200, 100), 17, 2, 2},
         RefusalCase{"pixels_counted_from_identification", withIdentification(10, 10 + 11), 17, 2,
                     2}),

@@ -43,7 +43,9 @@ Rgba overlaid(Rgba scene) {
             channel(scene.b, kMaskBlock.b, kCrosshairBlock.b), 255};
 }
 
-Rgba greenOnly(Rgba colour) { return {0, colour.g, 0, 255}; }
+Rgba greenOnly(Rgba colour) {
+    return {0, colour.g, 0, 255};
+}
 
 // Where to look, in normalised device coordinates. From the room's centre
 // (zoom 0) the far wall spans about -0.16 to 0.16 vertically.
@@ -203,9 +205,12 @@ struct BadImages {
     const char* line;
 };
 
-void PrintTo(const BadImages& b, std::ostream* out) { *out << b.name; }
+void PrintTo(const BadImages& b, std::ostream* out) {
+    *out << b.name;
+}
 
-class MaskingProgramFails : public MaskingProgram, public ::testing::WithParamInterface<BadImages> {};
+class MaskingProgramFails : public MaskingProgram,
+                            public ::testing::WithParamInterface<BadImages> {};
 
 TEST_P(MaskingProgramFails, NamingTheFirstBadImageAndEndingWithStatus1) {
     std::map<std::string, Bytes> images = goodImages();
@@ -223,30 +228,22 @@ TEST_P(MaskingProgramFails, NamingTheFirstBadImageAndEndingWithStatus1) {
     EXPECT_EQ(program->output(), GetParam().line);
 }
 
-TgaHeader headerOf(int width, int height, int bitsPerPixel, int imageType = 2) {
-    TgaHeader header;
-    header.width = static_cast<std::uint16_t>(width);
-    header.height = static_cast<std::uint16_t>(height);
-    header.bitsPerPixel = static_cast<std::uint8_t>(bitsPerPixel);
-    header.imageType = static_cast<std::uint8_t>(imageType);
-    return header;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Images, MaskingProgramFails,
     ::testing::Values(
         BadImages{"wall_missing", {{"Wall.tga", {}}}, "Error occurred = 13Wall.tga\n"},
         BadImages{"floor_missing", {{"floor.tga", {}}}, "Error occurred = 13floor.tga\n"},
         BadImages{"mask_run_length_encoded",
-                  {{"CrossHairMask.tga", encodeHeader(headerOf(8, 8, 24, 10))}},
+                  {{"CrossHairMask.tga", encodeHeader(8, 8, 24, 10)}},
                   "Error occurred = 14CrossHairMask.tga\n"},
         BadImages{"crosshair_cut_short",
-                  {{"CrossHair.tga", encodeHeader(headerOf(8, 8, 24))}},
+                  {{"CrossHair.tga", encodeHeader(8, 8, 24)}},
                   "Error occurred = 17CrossHair.tga\n"},
-        BadImages{"wall_wrong_size", {{"Wall.tga", encodeHeader(headerOf(100, 8, 24))}},
+        BadImages{"wall_wrong_size",
+                  {{"Wall.tga", encodeHeader(100, 8, 24)}},
                   "Error occurred = 15Wall.tga\n"},
         BadImages{"first_in_slot_order_named",
-                  {{"CrossHair.tga", {}}, {"floor.tga", encodeHeader(headerOf(8, 8, 16))}},
+                  {{"CrossHair.tga", {}}, {"floor.tga", encodeHeader(8, 8, 16)}},
                   "Error occurred = 16floor.tga\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 

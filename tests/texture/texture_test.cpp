@@ -46,13 +46,18 @@ bool showsQuadrants(const WindowInfo& window, const Picture& picture) {
 
 class TextureViewer : public DesktopTest {
 protected:
-    // Starts the viewer on the quadrant picture and waits for its first frame.
-    Picture startShowingQuadrants(std::unique_ptr<ProgramProcess>& program, WindowInfo& window) {
-        writeImage("Image.tga", encodeTga(quadrants(), 24));
-        program = launch(TEXTURE_BINARY);
-        window = windowTitled("Texture");
-        return waitForScreen(*client_, [&](const Picture& p) { return showsQuadrants(window, p); });
+    // Starts the viewer on this "Image.tga" of the quadrant picture and
+    // waits for it to show.
+    Picture startShowing(const Bytes& image) {
+        writeImage("Image.tga", image);
+        program_ = launch(TEXTURE_BINARY);
+        window_ = windowTitled("Texture");
+        return waitForScreen(*client_,
+                             [&](const Picture& p) { return showsQuadrants(window_, p); });
     }
+
+    std::unique_ptr<ProgramProcess> program_;
+    WindowInfo window_;
 };
 
 struct Encoding {
@@ -70,16 +75,12 @@ class TextureViewerShows : public TextureViewer, public ::testing::WithParamInte
 
 TEST_P(TextureViewerShows, ThePictureUprightOnASquareFullScreen) {
     const Encoding& encoding = GetParam();
-    writeImage("Image.tga", encodeTga(quadrants(), encoding.bitsPerPixel, encoding.order,
-                                      encoding.identification));
-    auto program = launch(TEXTURE_BINARY);
-    const WindowInfo window = windowTitled("Texture");
 
-    const Picture shown =
-        waitForScreen(*client_, [&](const Picture& p) { return showsQuadrants(window, p); });
+    const Picture shown = startShowing(
+        encodeTga(quadrants(), encoding.bitsPerPixel, encoding.order, encoding.identification));
 
     for (const Probe& probe : kProbes) {
-        const ScreenPoint at = fromNdc(window, probe.x, probe.y);
+        const ScreenPoint at = fromNdc(window_, probe.x, probe.y);
         EXPECT_TRUE(pixelIs(shown, at.x, at.y, probe.colour));
     }
 }
@@ -92,22 +93,20 @@ INSTANTIATE_TEST_SUITE_P(Encodings, TextureViewerShows,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TextureViewer, IgnoresEveryKeyButEscapeWhichEndsWithStatus0) {
-    std::unique_ptr<ProgramProcess> program;
-    WindowInfo window;
-    const Picture first = startShowingQuadrants(program, window);
-    ASSERT_TRUE(showsQuadrants(window, first));
+    const Picture first = startShowing(encodeTga(quadrants(), 24));
+    ASSERT_TRUE(showsQuadrants(window_, first));
 
     for (KeySym key : {XK_a, XK_space, XK_Return, XK_Up, XK_Left, XK_F1, XK_q}) {
-        client_->tap(window.id, key);
+        client_->tap(window_.id, key);
     }
     // No frame can tell that a key was handled, so give the viewer time to misbehave.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_TRUE(program->running());
+    EXPECT_TRUE(program_->running());
     EXPECT_TRUE(client_->captureScreen() == first) << "a key other than Escape changed the picture";
 
-    client_->tap(window.id, XK_Escape);
-    EXPECT_EQ(exitStatus(*program), 0);
-    EXPECT_EQ(program->output(), "");
+    client_->tap(window_.id, XK_Escape);
+    EXPECT_EQ(exitStatus(*program_), 0);
+    EXPECT_EQ(program_->output(), "");
 }
 
 struct Failure {
@@ -133,20 +132,11 @@ TEST_P(TextureViewerFails, WithOneLineAndStatus1) {
     EXPECT_EQ(program->output(), failure.line);
 }
 
-TgaHeader sixteenBit() {
-    TgaHeader header;
-    header.width = 4;
-    header.height = 4;
-    header.bitsPerPixel = 16;
-    return header;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Images, TextureViewerFails,
     ::testing::Values(Failure{"missing", {}, "Error occurred = 13\n"},
-                      Failure{"sixteen_bit", encodeHeader(sixteenBit()), "Error occurred = 16\n"},
-                      Failure{"cut_short", encodeHeader(TgaHeader{0, 0, 2, 8, 8, 24, 0}),
-                              "Error occurred = 17\n"}),
+                      Failure{"sixteen_bit", encodeHeader(4, 4, 16), "Error occurred = 16\n"},
+                      Failure{"cut_short", encodeHeader(8, 8, 24), "Error occurred = 17\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

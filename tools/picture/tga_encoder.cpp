@@ -16,6 +16,16 @@ Bytes encodeHeader(const TgaHeader& header) {
     return bytes;
 }
 
+Bytes encodeHeader(int width, int height, int bitsPerPixel, int imageType, int colourMapType) {
+    TgaHeader header;
+    header.width = static_cast<std::uint16_t>(width);
+    header.height = static_cast<std::uint16_t>(height);
+    header.bitsPerPixel = static_cast<std::uint8_t>(bitsPerPixel);
+    header.imageType = static_cast<std::uint8_t>(imageType);
+    header.colourMapType = static_cast<std::uint8_t>(colourMapType);
+    return encodeHeader(header);
+}
+
 Bytes encodeTga(const Picture& picture, int bitsPerPixel, RowOrder order,
                 const std::string& identification) {
     const bool withAlpha = bitsPerPixel == 32;

@@ -24,6 +24,11 @@ constexpr std::uint8_t kTopLeftOriginBit = 0x20;
 
 Bytes encodeHeader(const TgaHeader& header);  // the 18 header bytes
 
+// The header alone of a width x height image; another image or colour-map
+// type than 2 and 0 makes it one the loader must refuse.
+Bytes encodeHeader(int width, int height, int bitsPerPixel, int imageType = 2,
+                   int colourMapType = 0);
+
 enum class RowOrder { bottomUp, topDown };
 
 // A complete file: header, optional identification field, then B, G, R (, A) texels.

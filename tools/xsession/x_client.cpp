@@ -19,9 +19,16 @@ int shiftOf(unsigned long mask) {
     return shift;
 }
 
-std::uint8_t channel(unsigned long pixel, unsigned long mask) {
-    return static_cast<std::uint8_t>((pixel & mask) >> shiftOf(mask));
-}
+// One colour channel of the server's pixel format: its mask and where it starts.
+struct Channel {
+    unsigned long mask;
+    int shift;
+
+    explicit Channel(unsigned long m) : mask(m), shift(shiftOf(m)) {}
+    std::uint8_t of(unsigned long pixel) const {
+        return static_cast<std::uint8_t>((pixel & mask) >> shift);
+    }
+};
 
 }  // namespace
 
@@ -89,13 +96,11 @@ std::optional<WindowInfo> XClient::findWindow(const std::string& title) {
 }
 
 std::optional<WindowInfo> XClient::waitForWindow(const std::string& title,
-                                                 std::chrono::milliseconds timeout,
-                                                 bool fullScreen) {
+                                                 std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     do {
         const std::optional<WindowInfo> window = findWindow(title);
-        if (window &&
-            (!fullScreen || (window->width == screenWidth() && window->height == screenHeight()))) {
+        if (window && window->width == screenWidth() && window->height == screenHeight()) {
             return window;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -124,12 +129,12 @@ Picture XClient::captureScreen() {
     if (!image) {
         throw std::runtime_error("cannot read the screen's pixels");
     }
+    const Channel red(image->red_mask), green(image->green_mask), blue(image->blue_mask);
     Picture picture(width, height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const unsigned long pixel = XGetPixel(image.get(), x, y);
-            picture.at(x, y) = {channel(pixel, image->red_mask), channel(pixel, image->green_mask),
-                                channel(pixel, image->blue_mask), 255};
+            picture.at(x, y) = {red.of(pixel), green.of(pixel), blue.of(pixel), 255};
         }
     }
     return picture;

@@ -27,10 +27,9 @@ public:
     int screenHeight() const;
 
     // A viewable top-level window with this title, once it has been resized to
-    // fill the screen (or as it stands when `fullScreen` is false).
+    // fill the screen; at the timeout, the window as it stands, if there is one.
     std::optional<WindowInfo> waitForWindow(const std::string& title,
-                                            std::chrono::milliseconds timeout,
-                                            bool fullScreen = true);
+                                            std::chrono::milliseconds timeout);
 
     // Presses and releases the key, with the keyboard focus on `window`.
     // `keysym` is an X key symbol such as XK_Escape or XK_Up.
