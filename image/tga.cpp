@@ -1,10 +1,10 @@
 #include "tga.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 #include "channel_swap.h"
 
@@ -25,9 +25,11 @@ private:
     FILE* stream_;
 };
 
-bool isRegularFile(FILE* stream) {
-    struct stat status {};
-    return fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode);
+// Asked before opening: opening a named pipe or a device for reading can wait
+// forever for a writer, and neither holds an image.
+bool isRegularFile(const char* path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
 }
 
 }  // namespace
@@ -40,14 +42,14 @@ int TGA::readTGA(const char* path) {
     delete[] pixels;
     pixels = nullptr;
 
+    if (!isRegularFile(path)) {
+        return cannotOpen;
+    }
     FILE* stream = std::fopen(path, "rb");
     if (stream == nullptr) {
         return cannotOpen;
     }
     FileCloser closer(stream);
-    if (!isRegularFile(stream)) {
-        return cannotOpen;
-    }
 
     // The header and the pixels are each read in one call straight into our
     // own memory; a stdio buffer would only add a copy and a seek.

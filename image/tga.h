@@ -2,7 +2,7 @@
 // a GL texture upload: rows bottom-up, bytes in RGB or RGBA order.
 #pragma once
 
-#include <GL/gl.h>
+#include "opengl.h"
 
 #include <cstdio>
 

@@ -1,9 +1,8 @@
 // Draws one frame: the room from the eye, then the crosshair overlay.
-#include <GL/glut.h>
-
 #include <cstddef>
 
 #include "mask.h"
+#include "opengl.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Entry, one-time set-up and keyboard input of the masking program.
 #include "mask.h"
 
-#include <GL/glut.h>
-
 #include <cstdlib>
+
+#include "opengl.h"
 
 GLuint g_Texture[kTextureCount];
 float g_zoom;

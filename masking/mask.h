@@ -2,7 +2,7 @@
 // crosshair laid over it by a multiply pass (mask) and an add pass (colour).
 #pragma once
 
-#include <GL/gl.h>
+#include "opengl.h"
 
 // Texture slots of g_Texture.
 enum TextureSlot { kWall = 0, kFloor = 1, kCrosshairMask = 2, kCrosshair = 3, kTextureCount = 4 };

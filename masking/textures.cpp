@@ -1,10 +1,9 @@
 // Turns the program's image files into GL textures.
-#include <GL/glu.h>
-
 #include <cstdlib>
 #include <iostream>
 
 #include "mask.h"
+#include "opengl.h"
 #include "tga.h"
 
 void CreateTexture(GLuint* table, const char* fileName, int slot) {

@@ -1,9 +1,8 @@
 // Shows "Image.tga" on a square facing the viewer, full screen, until Escape.
-#include <GL/glut.h>
-
 #include <cstdlib>
 #include <iostream>
 
+#include "opengl.h"
 #include "tga.h"
 
 namespace {

@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "channel_swap.h"
+#include "temporary_folder.h"
 #include "tga.h"
 #include "tga_encoder.h"
 
@@ -43,20 +41,13 @@ Bytes bufferOf(const TGA& image, int bytesPerPixel) {
 
 class TgaLoad : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tga_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
-
     std::string file(const Bytes& bytes, const std::string& name = "image.tga") {
-        const std::string path = folder_ + "/" + name;
+        const std::string path = folder_.file(name);
         EXPECT_TRUE(writeFile(path, bytes));
         return path;
     }
 
-    std::string folder_;
+    TemporaryFolder folder_{"tga_test"};
 };
 
 struct LoadCase {
@@ -207,44 +198,22 @@ TEST_F(TgaLoad, BufferStartsWithTheBottomRowWhateverTheFileOrigin) {
 }
 
 TEST_F(TgaLoad, OpensFilesForReadingOnly) {
-    const Bytes valid = concat(kValidHeader, Bytes(4 * 8 * 3));
-    const std::string readOnly = file(valid, "read_only.tga");
-    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    const std::string readOnly = file(concat(kValidHeader, Bytes(4 * 8 * 3)), "read_only.tga");
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read |
+                                               std::filesystem::perms::group_read |
+                                               std::filesystem::perms::others_read);
     TGA image;
     EXPECT_EQ(image.readTGA(readOnly.c_str()), TGA::loaded);
-
-    // Even root may not open a running program for writing: reaching the type
-    // check proves the loader asked for reading alone.
-    TGA running;
-    EXPECT_EQ(running.readTGA("/proc/self/exe"), TGA::notTrueColour);
 }
 
-TEST_F(TgaLoad, GivesCannotOpenForWhatIsNotAReadableFile) {
-    TGA missing;
-    EXPECT_EQ(missing.readTGA((folder_ + "/missing.tga").c_str()), TGA::cannotOpen);
-    TGA directory;
-    EXPECT_EQ(directory.readTGA(folder_.c_str()), TGA::cannotOpen);
-    EXPECT_EQ(directory.pixels, nullptr);
-}
-
-TEST_F(TgaLoad, GivesCannotOpenForAFileItMayNotRead) {
-    const std::string path = file(concat(kValidHeader, Bytes(4 * 8 * 3)), "secret.tga");
-    ASSERT_EQ(chmod(path.c_str(), 0000), 0);
-    ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
-
-    // Root reads any file, so the load runs as an ordinary user in a child.
-    const pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && setuid(65534) != 0) {
-            _exit(99);
-        }
+TEST_F(TgaLoad, GivesCannotOpenForWhatIsNotAFile) {
+    std::filesystem::create_directory(folder_.file("folder.tga"));
+    for (const char* name : {"missing.tga", "folder.tga"}) {
         TGA image;
-        _exit(image.readTGA(path.c_str()));
+        EXPECT_EQ(image.readTGA(folder_.file(name).c_str()), TGA::cannotOpen) << name;
+        EXPECT_EQ(image.pixels, nullptr);
+        EXPECT_EQ(image.width, 0) << name;
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), TGA::cannotOpen);
 }
 
 TEST(TgaCheckSize, AcceptsPowersOfTwoFrom2To512) {

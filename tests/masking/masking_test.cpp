@@ -65,7 +65,7 @@ protected:
         for (const auto& [name, bytes] : goodImages()) {
             writeImage(name, bytes);
         }
-        program_ = launch(MASKING_BINARY);
+        program_ = launch(programPath("MASKING_PROGRAM", MASKING_BINARY));
         window_ = windowTitled("Masking");
         start_ = waitUntil([&](const Picture& p) { return showsStartView(p); });
     }
@@ -196,7 +196,7 @@ TEST_F(MaskingProgram, IgnoresOtherKeysAndEndsWithStatus0OnEscape) {
 
     press(XK_Escape);
     EXPECT_EQ(exitStatus(*program_), 0);
-    EXPECT_EQ(program_->output(), "");
+    EXPECT_EQ(unixLineEnds(program_->output()), "");
 }
 
 struct BadImages {
@@ -222,10 +222,10 @@ TEST_P(MaskingProgramFails, NamingTheFirstBadImageAndEndingWithStatus1) {
             writeImage(name, bytes);
         }
     }
-    auto program = launch(MASKING_BINARY);
+    auto program = launch(programPath("MASKING_PROGRAM", MASKING_BINARY));
 
     EXPECT_EQ(exitStatus(*program), 1);
-    EXPECT_EQ(program->output(), GetParam().line);
+    EXPECT_EQ(unixLineEnds(program->output()), GetParam().line);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,9 +4,6 @@
 #include <cstdlib>
 
 void DesktopTest::SetUp() {
-    char pattern[] = "/tmp/desktop_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
     display_ = std::make_unique<VirtualDisplay>();
     client_ = std::make_unique<XClient>(display_->name());
 }
@@ -14,15 +11,14 @@ void DesktopTest::SetUp() {
 void DesktopTest::TearDown() {
     client_.reset();
     display_.reset();
-    std::system(("rm -rf '" + folder_ + "'").c_str());
 }
 
 void DesktopTest::writeImage(const std::string& name, const Bytes& bytes) {
-    ASSERT_TRUE(writeFile(folder_ + "/" + name, bytes)) << name;
+    ASSERT_TRUE(writeFile(folder_.file(name), bytes)) << name;
 }
 
 std::unique_ptr<ProgramProcess> DesktopTest::launch(const std::string& binary) {
-    return std::make_unique<ProgramProcess>(binary, folder_, display_->name());
+    return std::make_unique<ProgramProcess>(binary, folder_.path().string(), display_->name());
 }
 
 WindowInfo DesktopTest::windowTitled(const std::string& title) {
@@ -44,6 +40,21 @@ int DesktopTest::exitStatus(ProgramProcess& program) {
         return -1;
     }
     return *status;
+}
+
+std::string programPath(const char* variable, const char* builtPath) {
+    const char* path = std::getenv(variable);
+    return path != nullptr ? path : builtPath;
+}
+
+std::string unixLineEnds(const std::string& output) {
+    std::string text;
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        if (!(output[i] == '\r' && i + 1 < output.size() && output[i + 1] == '\n')) {
+            text += output[i];
+        }
+    }
+    return text;
 }
 
 ::testing::AssertionResult near(const Rgba& expected, const Rgba& observed, int tolerance) {

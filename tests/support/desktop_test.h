@@ -10,6 +10,7 @@
 
 #include "picture.h"
 #include "program_process.h"
+#include "temporary_folder.h"
 #include "tga_encoder.h"
 #include "virtual_display.h"
 #include "x_client.h"
@@ -29,10 +30,17 @@ protected:
     // The program's exit status after Escape or a load failure.
     int exitStatus(ProgramProcess& program);
 
-    std::string folder_;
+    TemporaryFolder folder_{"desktop_test"};
     std::unique_ptr<VirtualDisplay> display_;
     std::unique_ptr<XClient> client_;
 };
+
+// The program under test: the one that this build made, or the one that the
+// environment variable `variable` names (a cross build's, run by this machine's tests).
+std::string programPath(const char* variable, const char* builtPath);
+
+// A program's output with CRLF line ends (Windows' text mode) turned into LF.
+std::string unixLineEnds(const std::string& output);
 
 // Colour comparison with a small tolerance for filtering and rounding.
 ::testing::AssertionResult near(const Rgba& expected, const Rgba& observed, int tolerance = 3);

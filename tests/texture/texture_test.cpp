@@ -50,7 +50,7 @@ protected:
     // waits for it to show.
     Picture startShowing(const Bytes& image) {
         writeImage("Image.tga", image);
-        program_ = launch(TEXTURE_BINARY);
+        program_ = launch(programPath("TEXTURE_PROGRAM", TEXTURE_BINARY));
         window_ = windowTitled("Texture");
         return waitForScreen(*client_,
                              [&](const Picture& p) { return showsQuadrants(window_, p); });
@@ -106,7 +106,7 @@ TEST_F(TextureViewer, IgnoresEveryKeyButEscapeWhichEndsWithStatus0) {
 
     client_->tap(window_.id, XK_Escape);
     EXPECT_EQ(exitStatus(*program_), 0);
-    EXPECT_EQ(program_->output(), "");
+    EXPECT_EQ(unixLineEnds(program_->output()), "");
 }
 
 struct Failure {
@@ -126,10 +126,10 @@ TEST_P(TextureViewerFails, WithOneLineAndStatus1) {
     if (!failure.image.empty()) {
         writeImage("Image.tga", failure.image);
     }
-    auto program = launch(TEXTURE_BINARY);
+    auto program = launch(programPath("TEXTURE_PROGRAM", TEXTURE_BINARY));
 
     EXPECT_EQ(exitStatus(*program), 1);
-    EXPECT_EQ(program->output(), failure.line);
+    EXPECT_EQ(unixLineEnds(program->output()), failure.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(

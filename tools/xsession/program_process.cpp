@@ -6,11 +6,32 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
+namespace {
+
+// The emulator's command line, split at spaces, then the program's own.
+std::vector<std::string> commandLine(const std::string& binary,
+                                     const std::vector<std::string>& args) {
+    std::vector<std::string> words;
+    if (const char* emulator = getenv("PROGRAM_EMULATOR")) {
+        std::istringstream prefix(emulator);
+        for (std::string word; prefix >> word;) {
+            words.push_back(word);
+        }
+    }
+    words.push_back(binary);
+    words.insert(words.end(), args.begin(), args.end());
+    return words;
+}
+
+}  // namespace
+
 ProgramProcess::ProgramProcess(const std::string& binary, const std::string& folder,
                                const std::string& display, const std::vector<std::string>& args) {
+    const std::vector<std::string> command = commandLine(binary, args);
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         throw std::runtime_error("pipe failed");
@@ -32,12 +53,12 @@ ProgramProcess::ProgramProcess(const std::string& binary, const std::string& fol
         if (const char* preload = getenv("PROGRAM_PRELOAD")) {
             setenv("LD_PRELOAD", preload, 1);
         }
-        std::vector<char*> argv{const_cast<char*>(binary.c_str())};
-        for (const std::string& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
+        std::vector<char*> argv;
+        for (const std::string& word : command) {
+            argv.push_back(const_cast<char*>(word.c_str()));
         }
         argv.push_back(nullptr);
-        execv(binary.c_str(), argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(pipeFds[1]);

@@ -12,6 +12,8 @@
 class ProgramProcess {
 public:
     // Starts `binary` in `folder` on the X display `display`; throws on failure.
+    // A program built for another machine starts under the emulator that the
+    // environment variable PROGRAM_EMULATOR names (a command and its options).
     ProgramProcess(const std::string& binary, const std::string& folder, const std::string& display,
                    const std::vector<std::string>& args = {});
     ~ProgramProcess();  // kills the program if it still runs
