@@ -4,12 +4,17 @@ WERROR := $(if $(CI),-DWARNINGS_AS_ERRORS=ON)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release $(WERROR)
 FUZZ_SECONDS ?= 120
 
-.PHONY: all deps build run test sanitize fuzz benchmark clean
+.PHONY: all deps test-deps build run test web web-site sanitize fuzz benchmark clean
 
 all: build
 
 deps:
-	@scripts/deps.sh
+	@scripts/deps.sh native
+
+# The browser tests' own packages (puppeteer-core, pngjs), pinned in tests/web.
+test-deps:
+	@scripts/deps.sh native web browser
+	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 
 build: deps
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
@@ -18,8 +23,16 @@ build: deps
 run: build
 	@scripts/run.sh $(BUILD_DIR)
 
-test: build
+test: test-deps build web-site
 	cd $(BUILD_DIR) && ctest --output-on-failure --parallel 2
+
+# Both programs in the browser: build-web/site/, served at http://127.0.0.1:8000/.
+web: web-site
+	@EXTRA_CMAKE_FLAGS="$(WERROR)" scripts/web.sh serve
+
+web-site:
+	@scripts/deps.sh web
+	@EXTRA_CMAKE_FLAGS="$(WERROR)" scripts/web.sh
 
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
@@ -33,4 +46,4 @@ benchmark: build
 	$(BUILD_DIR)/benchmarks/tga_benchmark --benchmark_report_aggregates_only=true
 
 clean:
-	rm -rf $(BUILD_DIR) build-sanitize build-fuzz
+	rm -rf $(BUILD_DIR) build-web build-sanitize build-fuzz

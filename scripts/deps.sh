@@ -1,12 +1,23 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, or, when not
-# root, prints the one command that would.
+# Installs the Debian packages that the named parts of the project need, or,
+# when not root, prints the one command that would.
+#   native  build, run and test the desktop programs, fuzz and benchmark
+#   web     build the browser pages (emscripten)
+#   browser test the browser pages (Chromium, and node with npm)
 set -eu
 
-packages="cmake make g++ pkg-config
-  freeglut3-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri libglx-mesa0
-  xvfb libx11-dev libxtst-dev libpng-dev libgtest-dev libbenchmark-dev
-  clang libclang-rt-14-dev"
+packages=""
+for part in "$@"; do
+    case "$part" in
+        native) packages="$packages cmake make g++ pkg-config
+            freeglut3-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri libglx-mesa0
+            xvfb libx11-dev libxtst-dev libpng-dev libgtest-dev libbenchmark-dev
+            clang libclang-rt-14-dev" ;;
+        web) packages="$packages cmake make emscripten python3" ;;
+        browser) packages="$packages chromium" ;;
+        *) echo "deps.sh: unknown part $part" >&2; exit 2 ;;
+    esac
+done
 
 missing=""
 for package in $packages; do
@@ -14,6 +25,12 @@ for package in $packages; do
         missing="$missing $package"
     fi
 done
+# node and npm may come from outside Debian; only a missing command is installed.
+case " $* " in
+    *" browser "*)
+        command -v node >/dev/null || missing="$missing nodejs"
+        command -v npm >/dev/null || missing="$missing npm" ;;
+esac
 [ -z "$missing" ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then

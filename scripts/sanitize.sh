@@ -18,4 +18,5 @@ export LSAN_OPTIONS="suppressions=$here/tests/sanitizer/leaks.supp:print_suppres
 asan_runtime=$(readlink -f "$(g++ -print-file-name=libasan.so)")
 gl_driver=$(find /usr/lib -name swrast_dri.so -print -quit)
 export PROGRAM_PRELOAD="$asan_runtime:$gl_driver"
-cd "$build" && ctest --output-on-failure --parallel 2
+# The browser pages are not ours to sanitize; their tests run in make test.
+cd "$build" && ctest --output-on-failure --parallel 2 --label-exclude web

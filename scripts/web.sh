@@ -1,0 +1,16 @@
+#!/bin/sh
+# Builds the browser pages into build-web/site/ with Debian's emscripten and,
+# with "serve", serves that folder on 127.0.0.1 until Ctrl-C.
+set -eu
+build=build-web
+port=${WEB_PORT:-8000}
+
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/web.cmake \
+    -DCMAKE_BUILD_TYPE=Release ${EXTRA_CMAKE_FLAGS:-} >/dev/null
+cmake --build "$build" --parallel
+echo "The site is in $build/site/"
+
+if [ "${1:-}" = serve ]; then
+    echo "Serving it at http://127.0.0.1:$port/ (Ctrl-C stops)"
+    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$build/site"
+fi

@@ -1,0 +1,237 @@
+// Runs the site's pages as a person would: served from 127.0.0.1, opened in
+// headless Chromium from Debian's package, driven with real key and drop
+// events, and judged by the pixels of the page's screenshots.
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { PNG } from 'pngjs';
+import puppeteer from 'puppeteer-core';
+
+const siteDir = process.env.WEB_SITE_DIR;
+if (!siteDir || !fs.existsSync(path.join(siteDir, 'masking.html'))) {
+  throw new Error(`no site in WEB_SITE_DIR (${siteDir}): build it with make web-site`);
+}
+
+// The programs and their pages, without the site's own images.
+const programFiles = fs.readdirSync(siteDir).filter((name) => !name.endsWith('.tga'));
+
+const contentTypes = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.css': 'text/css', '.png': 'image/png',
+};
+
+// A folder served over HTTP: the site's pages and programs, plus the images
+// that a test chooses.
+export class Site {
+  constructor(images) {
+    this.folder = fs.mkdtempSync(path.join(os.tmpdir(), 'web_test.'));
+    for (const name of programFiles) {
+      fs.copyFileSync(path.join(siteDir, name), path.join(this.folder, name));
+    }
+    for (const [name, bytes] of Object.entries(images)) {
+      fs.writeFileSync(path.join(this.folder, name), bytes);
+    }
+    this.server = http.createServer((request, response) => this.serve(request, response));
+  }
+
+  async start() {
+    await new Promise((resolve) => this.server.listen(0, '127.0.0.1', resolve));
+    return this;
+  }
+
+  url(page) {
+    return `http://127.0.0.1:${this.server.address().port}/${page}`;
+  }
+
+  serve(request, response) {
+    const name = path.basename(decodeURIComponent(new URL(request.url, 'http://host').pathname));
+    fs.readFile(path.join(this.folder, name), (error, data) => {
+      if (error) {
+        response.writeHead(404).end();
+        return;
+      }
+      const type = contentTypes[path.extname(name)] ?? 'application/octet-stream';
+      response.writeHead(200, { 'Content-Type': type }).end(data);
+    });
+  }
+
+  async close() {
+    const closed = new Promise((resolve) => this.server.close(resolve));
+    this.server.closeAllConnections();  // the browser keeps connections alive
+    await closed;
+    fs.rmSync(this.folder, { recursive: true, force: true });
+  }
+}
+
+export async function launchBrowser() {
+  return puppeteer.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--disable-quic',
+      // WebGL in software, the same on every machine.
+      '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    ],
+  });
+}
+
+// The legacy-GL emulation's harmless chatter, kept out of the test log.
+const emulationNoise = /glVertexAttrib4f|using emscripten GL/;
+
+// A page of a program, in a browser context of its own, at the given size.
+export class ProgramPage {
+  static async open(browser, site, program, { width = 1024, height = 768, ratio = 1 } = {}) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const programPage = new ProgramPage(context, page, await page.createCDPSession());
+    await programPage.resize(width, height, ratio);
+    await page.goto(site.url(`${program}.html`));
+    return programPage;
+  }
+
+  constructor(context, page, session) {
+    this.context = context;
+    this.page = page;
+    this.session = session;  // for drag and drop
+    this.errors = [];  // uncaught exceptions in the page
+    this.printed = [];  // what the program printed, as the console shows it
+    page.on('pageerror', (error) => this.errors.push(error.message));
+    page.on('console', (message) => {
+      const text = message.text();
+      if (message.type() === 'log') {
+        this.printed.push(text);
+      } else if (!emulationNoise.test(text) && !text.includes('404')) {
+        console.log(`page ${message.type()}: ${text}`);
+      }
+    });
+  }
+
+  // The tab's size and pixel ratio. (The program fills the tab, so the
+  // headless screen's own size, 800 x 600, plays no part.)
+  async resize(width, height, ratio = 1) {
+    await this.page.setViewport({ width, height, deviceScaleFactor: ratio });
+  }
+
+  async press(key, times = 1) {
+    for (let i = 0; i < times; ++i) {
+      await this.page.keyboard.press(key);
+    }
+  }
+
+  // Drops a file from disk on the page, as a person drags one from a file manager.
+  async dropFile(filePath) {
+    const data = { items: [], files: [filePath], dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop']) {
+      await this.session.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
+    }
+  }
+
+  async screen() {
+    return new Picture(PNG.sync.read(await this.page.screenshot({ type: 'png' })));
+  }
+
+  // Takes screenshots until `done` holds for one or the time is up; gives the last.
+  async waitForScreen(done, timeout = 20000) {
+    const deadline = Date.now() + timeout;
+    let picture = await this.screen();
+    while (!done(picture) && Date.now() < deadline) {
+      picture = await this.screen();
+    }
+    return picture;
+  }
+
+  // The status line and the printed lines, once the program has ended.
+  async ending(timeout = 20000) {
+    await this.page.waitForSelector('#ending:not([hidden])', { timeout });
+    return this.page.evaluate(() => ({
+      status: document.getElementById('status').textContent,
+      output: document.getElementById('output').textContent,
+    }));
+  }
+
+  // Where the canvas sits, how big its drawing buffer is, and what has focus.
+  async layout() {
+    return this.page.evaluate(() => {
+      const canvas = document.getElementById('canvas');
+      const box = canvas.getBoundingClientRect();
+      return {
+        left: box.left, top: box.top, width: box.width, height: box.height,
+        bufferWidth: canvas.width, bufferHeight: canvas.height,
+        scrollX: window.scrollX, scrollY: window.scrollY,
+        focused: document.activeElement === canvas,
+      };
+    });
+  }
+
+  async close() {
+    await this.context.close();
+  }
+}
+
+export class Picture {
+  constructor(png) {
+    this.width = png.width;
+    this.height = png.height;
+    this.data = png.data;
+  }
+
+  at(x, y) {
+    const i = (y * this.width + x) * 4;
+    return [this.data[i], this.data[i + 1], this.data[i + 2]];
+  }
+
+  // A point in normalised device coordinates (-1 to 1, y up).
+  atNdc(x, y) {
+    return this.at(Math.round((x + 1) / 2 * this.width - 0.5),
+      Math.round((1 - y) / 2 * this.height - 0.5));
+  }
+
+  equals(other) {
+    return this.width === other.width && this.height === other.height &&
+      this.data.equals(other.data);
+  }
+}
+
+export function near(expected, observed, tolerance = 3) {
+  return expected.every((channel, i) => Math.abs(channel - observed[i]) <= tolerance);
+}
+
+export function describe(colour) {
+  return `(${colour.join(', ')})`;
+}
+
+// TGA files of our own: a header, then B, G, R (, A) rows, bottom row first
+// unless the descriptor says top-down.
+export function tgaHeader(width, height, bitsPerPixel = 24, imageType = 2, descriptor = 0) {
+  const header = Buffer.alloc(18);
+  header[2] = imageType;
+  header.writeUInt16LE(width, 12);
+  header.writeUInt16LE(height, 14);
+  header[16] = bitsPerPixel;
+  header[17] = descriptor;
+  return header;
+}
+
+const kTopLeftOrigin = 0x20;
+
+// `colourAt(x, y)` gives [r, g, b] with y counted from the top, as a person reads.
+export function tga(width, height, colourAt, { bitsPerPixel = 24, topDown = false } = {}) {
+  const bytesPerPixel = bitsPerPixel / 8;
+  const descriptor = (bitsPerPixel === 32 ? 8 : 0) | (topDown ? kTopLeftOrigin : 0);
+  const pixels = Buffer.alloc(width * height * bytesPerPixel);
+  for (let row = 0; row < height; ++row) {
+    const y = topDown ? row : height - 1 - row;
+    for (let x = 0; x < width; ++x) {
+      const [r, g, b] = colourAt(x, y);
+      const texel = bytesPerPixel === 4 ? [b, g, r, 255] : [b, g, r];
+      pixels.set(texel, (row * width + x) * bytesPerPixel);
+    }
+  }
+  return Buffer.concat([tgaHeader(width, height, bitsPerPixel, 2, descriptor), pixels]);
+}
+
+export function plainTga(colour, size = 8) {
+  return tga(size, size, () => colour);
+}

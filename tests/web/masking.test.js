@@ -1,0 +1,217 @@
+// The masking page, used as a person uses it: real key events, judged by the
+// pixels on the page. Every image is a plain colour so that every expected
+// pixel is one too.
+import assert from 'node:assert/strict';
+import { after, afterEach, before, describe as suite, test } from 'node:test';
+
+import {
+  ProgramPage, Site, describe, launchBrowser, near, plainTga, tga, tgaHeader,
+} from './harness.js';
+
+const wall = [200, 100, 50];
+const floor = [50, 150, 200];
+const sky = [102, 0, 255];  // the clear colour (0.4, 0, 1)
+const black = [0, 0, 0];
+const white = [255, 255, 255];
+const maskBlock = [128, 128, 128];
+const crosshairBlock = [40, 60, 80];
+
+// The overlay pair holds a block at the centre of the screen: the mask halves
+// the scene there and the colour image adds to it. Elsewhere the mask is white
+// and the colour image black, so the scene shows unchanged.
+function centreBlock(block, around) {
+  return tga(64, 64, (x, y) => (x >= 28 && x < 36 && y >= 28 && y < 36 ? block : around));
+}
+
+function goodImages() {
+  return {
+    'Wall.tga': plainTga(wall),
+    'floor.tga': plainTga(floor),
+    'CrossHairMask.tga': centreBlock(maskBlock, white),
+    'CrossHair.tga': centreBlock(crosshairBlock, black),
+  };
+}
+
+// scene x mask + crosshair, per channel, as GL's blending rounds it.
+function overlaid(scene) {
+  return scene.map((s, i) => Math.min(255, Math.round(s * maskBlock[i] / 255) + crosshairBlock[i]));
+}
+
+const greenOnly = (colour) => [0, colour[1], 0];
+
+// Where to look, in normalised device coordinates.
+const skyProbe = { what: 'sky', x: -0.6, y: 0.6 };
+const wallProbe = { what: 'wall', x: -0.6, y: 0 };
+const floorProbe = { what: 'floor', x: -0.6, y: -0.6 };
+const centreProbe = { what: 'crosshair', x: 0, y: 0 };
+
+function shows(picture, probe, expected) {
+  return near(expected, picture.atNdc(probe.x, probe.y));
+}
+
+function assertShows(picture, probe, expected) {
+  const seen = picture.atNdc(probe.x, probe.y);
+  assert.ok(near(expected, seen),
+    `${probe.what}: expected ${describe(expected)}, observed ${describe(seen)}`);
+}
+
+const showsStartView = (p) => shows(p, skyProbe, sky) && shows(p, wallProbe, wall) &&
+  shows(p, floorProbe, floor) && shows(p, centreProbe, overlaid(wall));
+
+suite('masking page', () => {
+  let browser;
+  let site;
+  let page;
+
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser.close();
+  });
+  afterEach(async () => {
+    assert.deepEqual(page?.errors ?? [], [], 'uncaught exceptions in the page');
+    await page?.close();
+    await site?.close();
+    page = undefined;
+  });
+
+  async function start(images = goodImages(), size = {}) {
+    site = await new Site(images).start();
+    page = await ProgramPage.open(browser, site, 'masking', size);
+    return page.waitForScreen(showsStartView);
+  }
+
+  test('starts in the room with the overlay composed, its canvas the whole tab', async () => {
+    const first = await start();
+
+    assertShows(first, skyProbe, sky);
+    assertShows(first, wallProbe, wall);
+    assertShows(first, floorProbe, floor);
+    assertShows(first, centreProbe, overlaid(wall));
+    assertShows(first, { what: 'beside the crosshair', x: 0.3, y: 0 }, wall);
+    assert.deepEqual(await page.layout(), {
+      left: 0, top: 0, width: 1024, height: 768, bufferWidth: 1024, bufferHeight: 768,
+      scrollX: 0, scrollY: 0, focused: true,
+    });
+  });
+
+  test('night vision leaves only green, and space twice restores the view', async () => {
+    const first = await start();
+
+    await page.press(' ');
+    const night = await page.waitForScreen((p) => shows(p, skyProbe, black));
+
+    assertShows(night, skyProbe, black);
+    assertShows(night, wallProbe, greenOnly(wall));
+    assertShows(night, floorProbe, greenOnly(floor));
+    assertShows(night, centreProbe, greenOnly(overlaid(wall)));
+    for (let i = 0; i < night.data.length; i += 4) {
+      assert.ok(night.data[i] === 0 && night.data[i + 2] === 0, `red or blue left at byte ${i}`);
+    }
+    await page.press(' ');
+    assert.ok((await page.waitForScreen((p) => p.equals(first))).equals(first),
+      'space twice did not give back the first picture');
+  });
+
+  test('walking stops at the room\'s centre and two units from the wall', async () => {
+    const first = await start();
+    const wallFillsTheScreen = (p) => [[-0.95, 0.95], [0.95, 0.95], [0, 0.95], [0, -0.95],
+      [-0.95, -0.95]].every(([x, y]) => near(wall, p.atNdc(x, y)));
+
+    await page.press('ArrowUp', 26);  // zoom 13: the facing wall, 2 units ahead
+    const atWall = await page.waitForScreen(wallFillsTheScreen);
+    assert.ok(wallFillsTheScreen(atWall), 'the wall does not fill the screen at zoom 13');
+
+    await page.press('ArrowUp', 4);
+    await page.press('ArrowDown', 26);
+    assert.ok((await page.waitForScreen((p) => p.equals(first))).equals(first),
+      'walked past the far bound');
+
+    await page.press('ArrowDown', 3);
+    await page.press('ArrowUp', 26);
+    assert.ok((await page.waitForScreen((p) => p.equals(atWall))).equals(atWall),
+      'walked past the near bound');
+  });
+
+  test('turning swings the room about its centre', async () => {
+    await start();
+    await page.press('ArrowUp', 26);
+    const atWall = await page.waitForScreen((p) => shows(p, { x: 0, y: 0.95 }, wall));
+
+    // 22 turns of 2 degrees face a corner about 8 units away, not the nearby
+    // wall that a turn about the eye would show.
+    await page.press('ArrowLeft', 22);
+    const corner = await page.waitForScreen((p) => shows(p, { x: 0, y: 0.5 }, sky));
+    assertShows(corner, { what: 'sky above the corner', x: 0, y: 0.5 }, sky);
+    assertShows(corner, { what: 'corner', x: 0, y: 0.2 }, wall);
+    assertShows(corner, { what: 'floor', x: 0, y: -0.6 }, floor);
+
+    await page.press('ArrowRight', 22);
+    assert.ok((await page.waitForScreen((p) => p.equals(atWall))).equals(atWall),
+      'turning back did not give back the wall view');
+  });
+
+  test('ignores other keys, never scrolls, and ends with status 0 on Escape', async () => {
+    const first = await start();
+    await page.press(' ');
+    const night = await page.waitForScreen((p) => shows(p, skyProbe, black));
+    await page.press(' ');
+    await page.waitForScreen((p) => p.equals(first));
+
+    for (const key of ['a', 'q', 'Enter', 'Tab', 'F1', 'Home', 'PageUp', 'PageDown', 'End',
+      'Insert']) {
+      await page.press(key);
+    }
+    // Keys are handled in order, so the picture after a space shows whether
+    // any of the keys before it changed the view.
+    await page.press(' ');
+    assert.ok((await page.waitForScreen((p) => p.equals(night))).equals(night),
+      'a key other than space or an arrow changed the view');
+    await page.press(' ');
+    await page.waitForScreen((p) => p.equals(first));
+    const { left, top, scrollX, scrollY } = await page.layout();
+    assert.deepEqual({ left, top, scrollX, scrollY }, { left: 0, top: 0, scrollX: 0, scrollY: 0 });
+
+    await page.press('Escape');
+    assert.deepEqual(await page.ending(),
+      { status: 'masking ended with exit status 0', output: '' });
+  });
+
+  const refusals = [
+    { name: 'a missing wall', replaced: { 'Wall.tga': null }, line: 'Error occurred = 13Wall.tga' },
+    { name: 'a missing floor', replaced: { 'floor.tga': null }, line: 'Error occurred = 13floor.tga' },
+    {
+      name: 'a run-length encoded mask', replaced: { 'CrossHairMask.tga': tgaHeader(8, 8, 24, 10) },
+      line: 'Error occurred = 14CrossHairMask.tga',
+    },
+    {
+      name: 'a wall of the wrong size', replaced: { 'Wall.tga': tgaHeader(100, 8) },
+      line: 'Error occurred = 15Wall.tga',
+    },
+    {
+      name: 'a 16-bit floor', replaced: { 'floor.tga': tgaHeader(8, 8, 16) },
+      line: 'Error occurred = 16floor.tga',
+    },
+    {
+      name: 'a crosshair cut short', replaced: { 'CrossHair.tga': tgaHeader(8, 8) },
+      line: 'Error occurred = 17CrossHair.tga',
+    },
+  ];
+  for (const { name, replaced, line } of refusals) {
+    test(`names ${name} and ends with status 1`, async () => {
+      const images = { ...goodImages(), ...replaced };
+      for (const [file, bytes] of Object.entries(images)) {
+        if (bytes === null) {
+          delete images[file];
+        }
+      }
+      site = await new Site(images).start();
+      page = await ProgramPage.open(browser, site, 'masking');
+
+      assert.deepEqual(await page.ending(),
+        { status: 'masking ended with exit status 1', output: line });
+      assert.deepEqual(page.printed, [line], 'the console shows the line as it is printed');
+    });
+  }
+});

@@ -1,0 +1,73 @@
+// The page and the desktop program show the same first picture: the room with
+// the project's own images, at the same size, on the same software renderer
+// family. The desktop's picture is the tour's screenshot from Xvfb.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+import { PNG } from 'pngjs';
+
+import { Picture, ProgramPage, Site, launchBrowser } from './harness.js';
+
+const siteDir = process.env.WEB_SITE_DIR;
+const desktopPictures = process.env.DESKTOP_PICTURES;
+
+// Filtering and rasterisation differ a little between Mesa and SwiftShader:
+// allow a small mean difference and a few stray edge pixels, no more.
+const kMeanDifference = 1;
+const kStrayShare = 0.002;  // pixels that differ by more than kStray in some channel
+const kStray = 24;
+
+// With no window manager, the desktop's full-screen window keeps a black
+// border at the screen's top left; its picture starts where the sky does.
+function windowOffset(desktop) {
+  let offset = 0;
+  while (offset < 8 && desktop.at(offset, offset).every((channel) => channel === 0)) {
+    ++offset;
+  }
+  return offset;
+}
+
+// The web picture against the desktop window's, over the part that both show.
+function difference(web, desktop, offset) {
+  let sum = 0;
+  let stray = 0;
+  let pixels = 0;
+  for (let y = 0; y + offset < desktop.height; ++y) {
+    for (let x = 0; x + offset < desktop.width; ++x) {
+      const seen = web.at(x, y);
+      const expected = desktop.at(x + offset, y + offset);
+      const channels = [0, 1, 2].map((c) => Math.abs(seen[c] - expected[c]));
+      sum += channels[0] + channels[1] + channels[2];
+      stray += Math.max(...channels) > kStray ? 1 : 0;
+      ++pixels;
+    }
+  }
+  return { mean: sum / (pixels * 3), strayShare: stray / pixels };
+}
+
+test('the masking page at 1024 x 768 shows the desktop program\'s first picture', async () => {
+  const desktop = new Picture(PNG.sync.read(
+    fs.readFileSync(path.join(desktopPictures, 'masking-start.png'))));
+  const images = Object.fromEntries(
+    ['Wall.tga', 'floor.tga', 'CrossHairMask.tga', 'CrossHair.tga']
+      .map((name) => [name, fs.readFileSync(path.join(siteDir, name))]));
+  const browser = await launchBrowser();
+  const site = await new Site(images).start();
+  try {
+    const page = await ProgramPage.open(browser, site, 'masking',
+      { width: desktop.width, height: desktop.height });
+    const offset = windowOffset(desktop);
+    const web = await page.waitForScreen(
+      (p) => difference(p, desktop, offset).mean < kMeanDifference);
+
+    const { mean, strayShare } = difference(web, desktop, offset);
+    console.log(`mean difference ${mean.toFixed(3)}, ${(strayShare * 100).toFixed(3)}% stray`);
+    assert.ok(mean < kMeanDifference, `mean difference ${mean.toFixed(3)} per channel`);
+    assert.ok(strayShare < kStrayShare, `${(strayShare * 100).toFixed(2)}% of pixels differ`);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await site.close();
+    await browser.close();
+  }
+});

@@ -1,0 +1,36 @@
+// usage: node screenshot.js PAGE OUTPUT.png [WIDTHxHEIGHT]
+// Saves what a visitor sees of one page of the site in WEB_SITE_DIR, with the
+// site's own images, once the program has drawn its first picture.
+import fs from 'node:fs';
+import path from 'node:path';
+
+import { ProgramPage, Site, launchBrowser } from './harness.js';
+
+const [page, output, size = '1024x768'] = process.argv.slice(2);
+const [width, height] = size.split('x').map(Number);
+const siteDir = process.env.WEB_SITE_DIR;
+const images = Object.fromEntries(fs.readdirSync(siteDir).filter((name) => name.endsWith('.tga'))
+  .map((name) => [name, fs.readFileSync(path.join(siteDir, name))]));
+
+const browser = await launchBrowser();
+const site = await new Site(images).start();
+try {
+  const program = path.basename(page, '.html');
+  const visit = await ProgramPage.open(browser, site, program, { width, height });
+  // The first picture is up once the screen stops changing.
+  const deadline = Date.now() + 30000;
+  let previous = await visit.screen();
+  while (Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    const current = await visit.screen();
+    if (current.equals(previous) && current.at(width >> 1, height >> 2).some((c) => c > 0)) {
+      break;
+    }
+    previous = current;
+  }
+  await visit.page.screenshot({ path: output });
+  console.log(output);
+} finally {
+  await site.close();
+  await browser.close();
+}

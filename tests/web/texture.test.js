@@ -1,0 +1,138 @@
+// The viewer's page, used as a person uses it: its own image, one dropped on
+// the page, a high-density screen and a resized tab, judged by the pixels.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, afterEach, before, describe as suite, test } from 'node:test';
+
+import { ProgramPage, Site, describe, launchBrowser, near, tga, tgaHeader } from './harness.js';
+
+const topLeft = [200, 40, 40];
+const topRight = [40, 200, 40];
+const bottomLeft = [40, 40, 200];
+const bottomRight = [220, 200, 40];
+const black = [0, 0, 0];
+
+function quadrants(colours, options) {
+  const [tl, tr, bl, br] = colours;
+  return tga(64, 64, (x, y) => (y < 32 ? (x < 32 ? tl : tr) : (x < 32 ? bl : br)), options);
+}
+
+// The square spans about +-0.4 of the window each way (eye 6 units away, 45
+// degree field of view); the quadrants' centres lie at +-0.2.
+function probes([tl, tr, bl, br]) {
+  return [
+    [-0.2, 0.2, tl], [0.2, 0.2, tr], [-0.2, -0.2, bl], [0.2, -0.2, br],
+    [-0.6, 0, black], [0.6, 0, black], [0, 0.6, black], [0, -0.6, black],
+  ];
+}
+
+const ours = [topLeft, topRight, bottomLeft, bottomRight];
+const showsQuadrants = (colours) => (p) => probes(colours).every(([x, y, c]) => near(c, p.atNdc(x, y)));
+
+function assertShowsQuadrants(picture, colours) {
+  for (const [x, y, expected] of probes(colours)) {
+    const seen = picture.atNdc(x, y);
+    assert.ok(near(expected, seen),
+      `at (${x}, ${y}): expected ${describe(expected)}, observed ${describe(seen)}`);
+  }
+}
+
+suite('texture page', () => {
+  let browser;
+  let site;
+  let page;
+  let scratch;
+
+  before(async () => {
+    browser = await launchBrowser();
+    scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'web_drop.'));
+  });
+  after(async () => {
+    await browser.close();
+    fs.rmSync(scratch, { recursive: true, force: true });
+  });
+  afterEach(async () => {
+    assert.deepEqual(page?.errors ?? [], [], 'uncaught exceptions in the page');
+    await page?.close();
+    await site?.close();
+    page = undefined;
+  });
+
+  async function open(images, size) {
+    site = await new Site(images).start();
+    page = await ProgramPage.open(browser, site, 'texture', size);
+  }
+
+  for (const [name, options] of [['24-bit, bottom row first', {}],
+    ['32-bit, top row first', { bitsPerPixel: 32, topDown: true }]]) {
+    test(`shows a ${name} image upright on the square`, async () => {
+      await open({ 'Image.tga': quadrants(ours, options) });
+      assertShowsQuadrants(await page.waitForScreen(showsQuadrants(ours)), ours);
+    });
+  }
+
+  test('ignores every key but Escape, which ends it with status 0', async () => {
+    await open({ 'Image.tga': quadrants(ours) });
+    const first = await page.waitForScreen(showsQuadrants(ours));
+
+    for (const key of ['a', ' ', 'Enter', 'ArrowUp', 'ArrowLeft', 'F1', 'q']) {
+      await page.press(key);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.ok((await page.screen()).equals(first), 'a key other than Escape changed the picture');
+
+    await page.press('Escape');
+    assert.deepEqual(await page.ending(),
+      { status: 'texture ended with exit status 0', output: '' });
+  });
+
+  test('with no Image.tga says 13 and ends with status 1', async () => {
+    await open({});
+    assert.deepEqual(await page.ending(),
+      { status: 'texture ended with exit status 1', output: 'Error occurred = 13' });
+    assert.deepEqual(page.printed, ['Error occurred = 13']);
+  });
+
+  test('runs again on a dropped file, and refuses a dropped file it cannot load', async () => {
+    await open({ 'Image.tga': quadrants(ours) });
+    await page.waitForScreen(showsQuadrants(ours));
+
+    const theirs = [topRight, bottomRight, topLeft, bottomLeft];
+    const dropped = path.join(scratch, 'mine.tga');
+    fs.writeFileSync(dropped, quadrants(theirs));
+    await page.dropFile(dropped);
+    assertShowsQuadrants(await page.waitForScreen(showsQuadrants(theirs)), theirs);
+
+    const refused = path.join(scratch, 'wide.tga');
+    fs.writeFileSync(refused, tgaHeader(640, 480));
+    await page.dropFile(refused);
+    assert.deepEqual(await page.ending(),
+      { status: 'texture ended with exit status 1', output: 'Error occurred = 15' });
+  });
+
+  test('draws at the screen\'s real pixels when the device pixel ratio is 2', async () => {
+    await open({ 'Image.tga': quadrants(ours) }, { width: 1024, height: 768, ratio: 2 });
+    const picture = await page.waitForScreen(showsQuadrants(ours));
+
+    assert.equal(picture.width, 2048);
+    assertShowsQuadrants(picture, ours);
+    const { width, height, bufferWidth, bufferHeight } = await page.layout();
+    assert.deepEqual({ width, height, bufferWidth, bufferHeight },
+      { width: 1024, height: 768, bufferWidth: 2048, bufferHeight: 1536 });
+  });
+
+  test('follows the tab when it is resized, the viewport with it', async () => {
+    await open({ 'Image.tga': quadrants(ours) });
+    await page.waitForScreen(showsQuadrants(ours));
+
+    await page.resize(640, 800);
+    const resized = await page.waitForScreen((p) => p.width === 640 && showsQuadrants(ours)(p));
+
+    assertShowsQuadrants(resized, ours);
+    const { width, height, bufferWidth, bufferHeight } = await page.layout();
+    assert.deepEqual({ width, height, bufferWidth, bufferHeight },
+      { width: 640, height: 800, bufferWidth: 640, bufferHeight: 800 });
+  });
+});
