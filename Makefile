@@ -4,7 +4,7 @@ WERROR := $(if $(CI),-DWARNINGS_AS_ERRORS=ON)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release $(WERROR)
 FUZZ_SECONDS ?= 120
 
-.PHONY: all deps test-deps build run test web web-site sanitize fuzz benchmark clean
+.PHONY: all deps test-deps build run test web web-site cross sanitize fuzz benchmark clean
 
 all: build
 
@@ -34,6 +34,12 @@ web-site:
 	@scripts/deps.sh web
 	@EXTRA_CMAKE_FLAGS="$(WERROR)" scripts/web.sh
 
+# Linux arm64, Windows and s390x: built into build-arm64/, build-windows/ and
+# build-s390x/, and tested under qemu and Wine with this machine's drivers.
+cross: build
+	@scripts/deps.sh cross
+	@EXTRA_CMAKE_FLAGS="$(WERROR)" scripts/cross.sh
+
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
 	EXTRA_CMAKE_FLAGS="$(WERROR)" scripts/sanitize.sh
@@ -46,4 +52,4 @@ benchmark: build
 	$(BUILD_DIR)/benchmarks/tga_benchmark --benchmark_report_aggregates_only=true
 
 clean:
-	rm -rf $(BUILD_DIR) build-web build-sanitize build-fuzz
+	rm -rf $(BUILD_DIR) build-web build-sanitize build-fuzz build-arm64 build-windows build-s390x

@@ -7,9 +7,8 @@ set -eu
 seconds=${1:-120}
 build=build-fuzz
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZING=ON \
-    -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=OFF ${EXTRA_CMAKE_FLAGS:-} >/dev/null
-cmake --build "$build" --parallel --target tga_fuzzer tga_seed_corpus
+cmake --preset fuzz ${EXTRA_CMAKE_FLAGS:-} >/dev/null
+cmake --build --preset fuzz --parallel --target tga_fuzzer tga_seed_corpus
 
 rm -rf "$build/seeds" "$build/corpus"
 mkdir -p "$build/seeds" "$build/corpus" "$build/findings"

@@ -2,11 +2,10 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs the whole test suite, end-to-end tests included.
 set -eu
-build=build-sanitize
 here=$(pwd)
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON ${EXTRA_CMAKE_FLAGS:-} >/dev/null
-cmake --build "$build" --parallel
+cmake --preset sanitize ${EXTRA_CMAKE_FLAGS:-} >/dev/null
+cmake --build --preset sanitize --parallel
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -16,7 +15,8 @@ export LSAN_OPTIONS="suppressions=$here/tests/sanitizer/leaks.supp:print_suppres
 # programs under test therefore start with the driver preloaded (after the
 # ASan runtime, which must come first), which keeps it loaded to the end.
 asan_runtime=$(readlink -f "$(g++ -print-file-name=libasan.so)")
-gl_driver=$(find /usr/lib -name swrast_dri.so -print -quit)
+# This machine's own driver, not another architecture's installed beside it.
+gl_driver=/usr/lib/$(g++ -print-multiarch)/dri/swrast_dri.so
 export PROGRAM_PRELOAD="$asan_runtime:$gl_driver"
 # The browser pages are not ours to sanitize; their tests run in make test.
-cd "$build" && ctest --output-on-failure --parallel 2 --label-exclude web
+ctest --preset sanitize

@@ -5,9 +5,8 @@ set -eu
 build=build-web
 port=${WEB_PORT:-8000}
 
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/web.cmake \
-    -DCMAKE_BUILD_TYPE=Release ${EXTRA_CMAKE_FLAGS:-} >/dev/null
-cmake --build "$build" --parallel
+cmake --preset web ${EXTRA_CMAKE_FLAGS:-} >/dev/null
+cmake --build --preset web --parallel
 echo "The site is in $build/site/"
 
 if [ "${1:-}" = serve ]; then
