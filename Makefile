@@ -4,7 +4,7 @@ WERROR := $(if $(CI),-DWARNINGS_AS_ERRORS=ON)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release $(WERROR)
 FUZZ_SECONDS ?= 120
 
-.PHONY: all deps test-deps build run test web web-site cross sanitize fuzz benchmark clean
+.PHONY: all deps test-deps build run test docs web web-site cross sanitize fuzz benchmark clean
 
 all: build
 
@@ -25,6 +25,10 @@ run: build
 
 test: test-deps build web-site
 	cd $(BUILD_DIR) && ctest --output-on-failure --parallel 2
+
+# The pictures of docs/how-it-works.md, drawn by the real programs on a private X server.
+docs: build
+	@scripts/docs.sh $(BUILD_DIR)
 
 # Both programs in the browser: build-web/site/, served at http://127.0.0.1:8000/.
 web: web-site

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "png_file.h"
@@ -28,33 +27,6 @@ struct Program {
     std::vector<Step> steps;
 };
 
-bool isBlank(const Picture& picture) {
-    const Rgba first = picture.at(0, 0);
-    for (int y = 0; y < picture.height(); y += 8) {
-        for (int x = 0; x < picture.width(); x += 8) {
-            if (picture.at(x, y) != first) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-// Waits until the screen shows something new and has stopped changing.
-Picture settledScreen(XClient& client, const Picture& before) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    Picture previous = client.captureScreen();
-    for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        Picture current = client.captureScreen();
-        const bool fresh = current != before && !isBlank(current);
-        if ((fresh && current == previous) || std::chrono::steady_clock::now() > deadline) {
-            return current;
-        }
-        previous = std::move(current);
-    }
-}
-
 bool tour(const Program& program, const std::string& runFolder, const std::string& outFolder) {
     VirtualDisplay display;
     XClient client(display.name());
@@ -69,7 +41,7 @@ bool tour(const Program& program, const std::string& runFolder, const std::strin
         for (const auto& [key, times] : step.keys) {
             client.tap(window->id, key, times);
         }
-        screen = settledScreen(client, screen);
+        screen = waitForSettledScreen(client, screen);
         const std::string path = outFolder + "/" + step.screenshot;
         if (!savePng(screen, path)) {
             std::cerr << "cannot write " << path << "\n";

@@ -139,3 +139,34 @@ Picture XClient::captureScreen() {
     }
     return picture;
 }
+
+namespace {
+
+bool isPlain(const Picture& picture) {
+    const Rgba first = picture.at(0, 0);
+    for (int y = 0; y < picture.height(); y += 8) {
+        for (int x = 0; x < picture.width(); x += 8) {
+            if (picture.at(x, y) != first) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+Picture waitForSettledScreen(XClient& client, const Picture& before,
+                             std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    Picture previous = client.captureScreen();
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        Picture current = client.captureScreen();
+        const bool fresh = current != before && !isPlain(current);
+        if ((fresh && current == previous) || std::chrono::steady_clock::now() > deadline) {
+            return current;
+        }
+        previous = std::move(current);
+    }
+}

@@ -57,3 +57,9 @@ Picture waitForScreen(XClient& client, Done done,
     }
     return picture;
 }
+
+// Waits until the screen shows something other than `before` and not one
+// plain colour, and has stopped changing; gives it (or the last picture, after
+// `timeout`).
+Picture waitForSettledScreen(XClient& client, const Picture& before,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(10));
