@@ -17,6 +17,7 @@ constexpr int kWallRepeats = 12;
 const Rgba kStartEye{255, 255, 255, 255};
 const Rgba kBoundEye{255, 220, 40, 255};
 const Rgba kOutline{20, 20, 20, 255};
+const Rgba kRepeatMark{90, 220, 255, 255};  // where one copy of an image ends and the next begins
 
 // The texel at (u, v) of an image repeated across the unit square.
 const Rgba& sample(const Picture& image, double u, double v) {
@@ -25,6 +26,14 @@ const Rgba& sample(const Picture& image, double u, double v) {
         return std::min(static_cast<int>(inside * size), size - 1);
     };
     return image.at(wrap(u, image.width()), wrap(v, image.height()));
+}
+
+// Whether a pixel, at texture coordinate t across `pixels` pixels that hold
+// `repeats` copies, is the first column of a copy after the first.
+bool isSeam(double t, int repeats, int pixels) {
+    const double perPixel = static_cast<double>(repeats) / pixels;
+    const double intoCopy = t - std::floor(t);
+    return t > 1 && intoCopy < perPixel;
 }
 
 Rgba mixed(const Rgba& under, const Rgba& over, double coverage) {
@@ -93,7 +102,10 @@ Picture drawRoomPlan(const Picture& floor, const Picture& wall) {
         for (int px = plan.margin; px < plan.margin + plan.side; ++px) {
             const double u = (px - plan.margin + 0.5) / plan.side * kFloorRepeats;
             const double v = (py - plan.margin + 0.5) / plan.side * kFloorRepeats;
-            picture.at(px, py) = sample(floor, u, v);
+            const bool seam =
+                isSeam(u, kFloorRepeats, plan.side) || isSeam(v, kFloorRepeats, plan.side);
+            picture.at(px, py) =
+                seam ? mixed(sample(floor, u, v), kRepeatMark, 0.6) : sample(floor, u, v);
         }
     }
     const int inner0 = plan.margin;
@@ -128,7 +140,10 @@ Picture drawWallStrip(const Picture& wall) {
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < width; ++x) {
             // Image rows run bottom-up in texture space; the picture's top-down.
-            strip.at(x, y) = sample(wall, (x + 0.5) / width * kWallRepeats, (y + 0.5) / kHeight);
+            const double u = (x + 0.5) / width * kWallRepeats;
+            const Rgba& texel = sample(wall, u, (y + 0.5) / kHeight);
+            strip.at(x, y) =
+                isSeam(u, kWallRepeats, width) ? mixed(texel, kRepeatMark, 0.8) : texel;
         }
     }
     return strip;
