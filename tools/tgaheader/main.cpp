@@ -21,7 +21,7 @@ constexpr Field kFields[] = {
     {0, 1, "identification-field length"},
     {1, 1, "colour-map type"},
     {2, 1, "image type"},
-    {3, 5, "colour-map specification"},
+    {3, 5, "colour-map layout (first entry, length, entry size)"},
     {8, 2, "x origin"},
     {10, 2, "y origin"},
     {12, 2, "width"},
