@@ -1,12 +1,14 @@
 // Runs the site's pages as a person would: served from 127.0.0.1, opened in
 // headless Chromium from Debian's package, driven with real key and drop
 // events, and judged by the pixels of the page's screenshots.
+import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { PNG } from 'pngjs';
 import puppeteer from 'puppeteer-core';
+import { after, afterEach, before } from 'node:test';
 
 const siteDir = process.env.WEB_SITE_DIR;
 if (!siteDir || !fs.existsSync(path.join(siteDir, 'masking.html'))) {
@@ -168,6 +170,41 @@ export class ProgramPage {
   async close() {
     await this.context.close();
   }
+}
+
+// Registers, in the suite that calls it, one browser for the suite and, for
+// each test, a fresh site and page of `program` that are closed after it,
+// once the test has checked that no uncaught exception reached the page.
+export function programPages(program) {
+  let browser;
+  let opened = null;
+  before(async () => {
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser.close();
+  });
+  afterEach(async () => {
+    if (!opened) {
+      return;
+    }
+    const { site, page } = opened;
+    opened = null;
+    try {
+      assert.deepEqual(page.errors, [], 'uncaught exceptions in the page');
+    } finally {
+      await page.close();
+      await site.close();
+    }
+  });
+  return {
+    async open(images, size) {
+      const site = await new Site(images).start();
+      const page = await ProgramPage.open(browser, site, program, size);
+      opened = { site, page };
+      return page;
+    },
+  };
 }
 
 export class Picture {

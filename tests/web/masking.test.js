@@ -2,11 +2,9 @@
 // pixels on the page. Every image is a plain colour so that every expected
 // pixel is one too.
 import assert from 'node:assert/strict';
-import { after, afterEach, before, describe as suite, test } from 'node:test';
+import { describe as suite, test } from 'node:test';
 
-import {
-  ProgramPage, Site, describe, launchBrowser, near, plainTga, tga, tgaHeader,
-} from './harness.js';
+import { describe, near, plainTga, programPages, tga, tgaHeader } from './harness.js';
 
 const wall = [200, 100, 50];
 const floor = [50, 150, 200];
@@ -59,26 +57,11 @@ const showsStartView = (p) => shows(p, skyProbe, sky) && shows(p, wallProbe, wal
   shows(p, floorProbe, floor) && shows(p, centreProbe, overlaid(wall));
 
 suite('masking page', () => {
-  let browser;
-  let site;
+  const pages = programPages('masking');
   let page;
 
-  before(async () => {
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser.close();
-  });
-  afterEach(async () => {
-    assert.deepEqual(page?.errors ?? [], [], 'uncaught exceptions in the page');
-    await page?.close();
-    await site?.close();
-    page = undefined;
-  });
-
-  async function start(images = goodImages(), size = {}) {
-    site = await new Site(images).start();
-    page = await ProgramPage.open(browser, site, 'masking', size);
+  async function start() {
+    page = await pages.open(goodImages());
     return page.waitForScreen(showsStartView);
   }
 
@@ -206,8 +189,7 @@ suite('masking page', () => {
           delete images[file];
         }
       }
-      site = await new Site(images).start();
-      page = await ProgramPage.open(browser, site, 'masking');
+      page = await pages.open(images);
 
       assert.deepEqual(await page.ending(),
         { status: 'masking ended with exit status 1', output: line });

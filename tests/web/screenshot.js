@@ -17,17 +17,14 @@ const site = await new Site(images).start();
 try {
   const program = path.basename(page, '.html');
   const visit = await ProgramPage.open(browser, site, program, { width, height });
-  // The first picture is up once the screen stops changing.
-  const deadline = Date.now() + 30000;
-  let previous = await visit.screen();
-  while (Date.now() < deadline) {
-    await new Promise((resolve) => setTimeout(resolve, 300));
-    const current = await visit.screen();
-    if (current.equals(previous) && current.at(width >> 1, height >> 2).some((c) => c > 0)) {
-      break;
-    }
-    previous = current;
-  }
+  // The first picture is up once two screenshots in a row agree and show more than black.
+  let previous = null;
+  await visit.waitForScreen((picture) => {
+    const settled = previous !== null && picture.equals(previous) &&
+      picture.at(width >> 1, height >> 2).some((channel) => channel > 0);
+    previous = picture;
+    return settled;
+  }, 30000);
   await visit.page.screenshot({ path: output });
   console.log(output);
 } finally {

@@ -4,9 +4,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, afterEach, before, describe as suite, test } from 'node:test';
+import { after, before, describe as suite, test } from 'node:test';
 
-import { ProgramPage, Site, describe, launchBrowser, near, tga, tgaHeader } from './harness.js';
+import { describe, near, programPages, tga, tgaHeader } from './harness.js';
 
 const topLeft = [200, 40, 40];
 const topRight = [40, 200, 40];
@@ -40,29 +40,19 @@ function assertShowsQuadrants(picture, colours) {
 }
 
 suite('texture page', () => {
-  let browser;
-  let site;
+  const pages = programPages('texture');
   let page;
-  let scratch;
+  let scratch;  // the files that the tests drop on the page
 
-  before(async () => {
-    browser = await launchBrowser();
+  before(() => {
     scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'web_drop.'));
   });
-  after(async () => {
-    await browser.close();
+  after(() => {
     fs.rmSync(scratch, { recursive: true, force: true });
-  });
-  afterEach(async () => {
-    assert.deepEqual(page?.errors ?? [], [], 'uncaught exceptions in the page');
-    await page?.close();
-    await site?.close();
-    page = undefined;
   });
 
   async function open(images, size) {
-    site = await new Site(images).start();
-    page = await ProgramPage.open(browser, site, 'texture', size);
+    page = await pages.open(images, size);
   }
 
   for (const [name, options] of [['24-bit, bottom row first', {}],

@@ -30,9 +30,18 @@ struct Channel {
     }
 };
 
-}  // namespace
-
-namespace {
+// A picture of one colour, at a sampling of every 8th texel each way.
+bool isPlain(const Picture& picture) {
+    const Rgba first = picture.at(0, 0);
+    for (int y = 0; y < picture.height(); y += 8) {
+        for (int x = 0; x < picture.width(); x += 8) {
+            if (picture.at(x, y) != first) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 // Xlib's default handler ends the process; a test should fail instead.
 int reportError(Display* display, XErrorEvent* error) {
@@ -139,22 +148,6 @@ Picture XClient::captureScreen() {
     }
     return picture;
 }
-
-namespace {
-
-bool isPlain(const Picture& picture) {
-    const Rgba first = picture.at(0, 0);
-    for (int y = 0; y < picture.height(); y += 8) {
-        for (int x = 0; x < picture.width(); x += 8) {
-            if (picture.at(x, y) != first) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-}  // namespace
 
 Picture waitForSettledScreen(XClient& client, const Picture& before,
                              std::chrono::milliseconds timeout) {
