@@ -19,7 +19,8 @@ float segmentDistance(float x, float y, float x0, float y0, float x1, float y1) 
     return std::hypot(x - (x0 + t * dx), y - (y0 + t * dy));
 }
 
-// Signed distance, in overlay units, to a ring with four ticks and a centre dot.
+}  // namespace
+
 float crosshairDistance(float x, float y) {
     constexpr float kRing = 40.0f;
     constexpr float kStroke = 1.5f;
@@ -35,12 +36,9 @@ float crosshairDistance(float x, float y) {
     return distance;
 }
 
-}  // namespace
-
 CrosshairPair drawCrosshair(int size) {
     constexpr float kOutline = 2.0f;   // dark rim that keeps the crosshair legible on bright walls
     constexpr float kSoftness = 1.5f;  // about one screen texel, for smooth edges
-    const Colour amber{1.0f, 0.80f, 0.18f};
     CrosshairPair pair{Picture(size, size), Picture(size, size)};
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
@@ -50,7 +48,7 @@ CrosshairPair drawCrosshair(int size) {
             const float ink = clamp01(0.5f - distance / kSoftness);
             const float shadow = clamp01(0.5f - (distance - kOutline) / kSoftness);
             pair.mask.at(x, y) = toRgba(scale(Colour{1, 1, 1}, 1.0f - shadow));
-            pair.colour.at(x, y) = toRgba(scale(amber, ink));
+            pair.colour.at(x, y) = toRgba(scale(kCrosshairAmber, ink));
         }
     }
     return pair;
