@@ -11,10 +11,10 @@ all: build
 deps:
 	@scripts/deps.sh native
 
-# The browser tests' own packages (puppeteer-core, pngjs), pinned in tests/web.
+# The browser tests' own packages (puppeteer-core, pngjs, lighthouse), pinned in package-lock.json.
 test-deps:
 	@scripts/deps.sh native web browser
-	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+	@npm ci --no-audit --no-fund --loglevel=error
 
 build: deps
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)

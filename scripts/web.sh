@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the browser pages into build-web/site/ with Debian's emscripten and,
-# with "serve", serves that folder on 127.0.0.1 until Ctrl-C.
+# with "serve", serves that folder on 127.0.0.1 until Ctrl-C, compressed as
+# common static hosts serve it.
 set -eu
 build=build-web
 port=${WEB_PORT:-8000}
@@ -10,6 +11,5 @@ cmake --build --preset web --parallel
 echo "The site is in $build/site/"
 
 if [ "${1:-}" = serve ]; then
-    echo "Serving it at http://127.0.0.1:$port/ (Ctrl-C stops)"
-    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$build/site"
+    exec node tools/webhost/host.mjs "$build/site" "$port"
 fi
