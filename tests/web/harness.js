@@ -20,7 +20,8 @@ const programFiles = fs.readdirSync(siteDir).filter((name) => !name.endsWith('.t
 
 const contentTypes = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.css': 'text/css', '.png': 'image/png',
+  '.css': 'text/css', '.png': 'image/png', '.webp': 'image/webp',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // A folder served over HTTP: the site's pages and programs, plus the images
@@ -58,6 +59,11 @@ export class Site {
     });
   }
 
+  // Puts a file on the server, in place of any of that name.
+  write(name, bytes) {
+    fs.writeFileSync(path.join(this.folder, name), bytes);
+  }
+
   async close() {
     const closed = new Promise((resolve) => this.server.close(resolve));
     this.server.closeAllConnections();  // the browser keeps connections alive
@@ -82,21 +88,24 @@ export async function launchBrowser() {
 // The legacy-GL emulation's harmless chatter, kept out of the test log.
 const emulationNoise = /glVertexAttrib4f|using emscripten GL/;
 
-// A page of a program, in a browser context of its own, at the given size.
+// A page of a program, in a browser context of its own, at the given size;
+// with `touch`, on an emulated touch screen (a phone or a tablet).
 export class ProgramPage {
-  static async open(browser, site, program, { width = 1024, height = 768, ratio = 1 } = {}) {
+  static async open(browser, site, program,
+    { width = 1024, height = 768, ratio = 1, touch = false } = {}) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
-    const programPage = new ProgramPage(context, page, await page.createCDPSession());
+    const programPage = new ProgramPage(context, page, await page.createCDPSession(), touch);
     await programPage.resize(width, height, ratio);
     await page.goto(site.url(`${program}.html`));
     return programPage;
   }
 
-  constructor(context, page, session) {
+  constructor(context, page, session, touch) {
     this.context = context;
     this.page = page;
-    this.session = session;  // for drag and drop
+    this.session = session;  // for drag and drop, and cancelled touches
+    this.touch = touch;
     this.errors = [];  // uncaught exceptions in the page
     this.printed = [];  // what the program printed, as the console shows it
     page.on('pageerror', (error) => this.errors.push(error.message));
@@ -113,7 +122,9 @@ export class ProgramPage {
   // The tab's size and pixel ratio. (The program fills the tab, so the
   // headless screen's own size, 800 x 600, plays no part.)
   async resize(width, height, ratio = 1) {
-    await this.page.setViewport({ width, height, deviceScaleFactor: ratio });
+    await this.page.setViewport({
+      width, height, deviceScaleFactor: ratio, hasTouch: this.touch, isMobile: this.touch,
+    });
   }
 
   async press(key, times = 1) {
@@ -128,6 +139,48 @@ export class ProgramPage {
     for (const type of ['dragEnter', 'dragOver', 'drop']) {
       await this.session.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
     }
+  }
+
+  // The centre of the button whose accessible name is `name`.
+  async buttonCentre(name) {
+    const box = await (await this.page.$(`::-p-aria(${name})`)).boundingBox();
+    return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  }
+
+  async tap(name, times = 1) {
+    const { x, y } = await this.buttonCentre(name);
+    for (let i = 0; i < times; ++i) {
+      await this.page.touchscreen.tap(x, y);
+    }
+  }
+
+  // Puts a finger on a button and leaves it there; the handle moves and lifts it.
+  async hold(name) {
+    const { x, y } = await this.buttonCentre(name);
+    return this.page.touchscreen.touchStart(x, y);
+  }
+
+  // Puts a finger on a button; the browser then takes the touch away, as when
+  // a system gesture begins, once `cancel` is called.
+  async holdUntilCancelled(name) {
+    const { x, y } = await this.buttonCentre(name);
+    const touch = (type, touchPoints) => this.session.send('Input.dispatchTouchEvent',
+      { type, touchPoints });
+    await touch('touchStart', [{ x, y, id: 0 }]);
+    return { cancel: () => touch('touchCancel', []) };
+  }
+
+  // Takes the GL context away, as a GPU reset or a backgrounded tab does.
+  async loseContext() {
+    await this.page.evaluate(() => {
+      document.getElementById('canvas').getContext('webgl')
+        .getExtension('WEBGL_lose_context').loseContext();
+    });
+  }
+
+  // The notice line, or null when none shows.
+  async notice() {
+    return this.page.$eval('#notice', (notice) => (notice.hidden ? null : notice.textContent));
   }
 
   async screen() {
@@ -173,11 +226,11 @@ export class ProgramPage {
 }
 
 // Registers, in the suite that calls it, one browser for the suite and, for
-// each test, a fresh site and page of `program` that are closed after it,
-// once the test has checked that no uncaught exception reached the page.
+// each test, the sites and pages of `program` that it opens, closed after it
+// once the test has checked that no uncaught exception reached a page.
 export function programPages(program) {
   let browser;
-  let opened = null;
+  let opened = [];
   before(async () => {
     browser = await launchBrowser();
   });
@@ -185,23 +238,24 @@ export function programPages(program) {
     await browser.close();
   });
   afterEach(async () => {
-    if (!opened) {
-      return;
-    }
-    const { site, page } = opened;
-    opened = null;
+    const closing = opened;
+    opened = [];
     try {
-      assert.deepEqual(page.errors, [], 'uncaught exceptions in the page');
+      for (const { page } of closing) {
+        assert.deepEqual(page.errors, [], 'uncaught exceptions in the page');
+      }
     } finally {
-      await page.close();
-      await site.close();
+      for (const { site, page } of closing) {
+        await page.close();
+        await site.close();
+      }
     }
   });
   return {
     async open(images, size) {
       const site = await new Site(images).start();
       const page = await ProgramPage.open(browser, site, program, size);
-      opened = { site, page };
+      opened.push({ site, page });
       return page;
     },
   };

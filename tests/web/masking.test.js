@@ -4,57 +4,11 @@
 import assert from 'node:assert/strict';
 import { describe as suite, test } from 'node:test';
 
-import { describe, near, plainTga, programPages, tga, tgaHeader } from './harness.js';
-
-const wall = [200, 100, 50];
-const floor = [50, 150, 200];
-const sky = [102, 0, 255];  // the clear colour (0.4, 0, 1)
-const black = [0, 0, 0];
-const white = [255, 255, 255];
-const maskBlock = [128, 128, 128];
-const crosshairBlock = [40, 60, 80];
-
-// The overlay pair holds a block at the centre of the screen: the mask halves
-// the scene there and the colour image adds to it. Elsewhere the mask is white
-// and the colour image black, so the scene shows unchanged.
-function centreBlock(block, around) {
-  return tga(64, 64, (x, y) => (x >= 28 && x < 36 && y >= 28 && y < 36 ? block : around));
-}
-
-function goodImages() {
-  return {
-    'Wall.tga': plainTga(wall),
-    'floor.tga': plainTga(floor),
-    'CrossHairMask.tga': centreBlock(maskBlock, white),
-    'CrossHair.tga': centreBlock(crosshairBlock, black),
-  };
-}
-
-// scene x mask + crosshair, per channel, as GL's blending rounds it.
-function overlaid(scene) {
-  return scene.map((s, i) => Math.min(255, Math.round(s * maskBlock[i] / 255) + crosshairBlock[i]));
-}
-
-const greenOnly = (colour) => [0, colour[1], 0];
-
-// Where to look, in normalised device coordinates.
-const skyProbe = { what: 'sky', x: -0.6, y: 0.6 };
-const wallProbe = { what: 'wall', x: -0.6, y: 0 };
-const floorProbe = { what: 'floor', x: -0.6, y: -0.6 };
-const centreProbe = { what: 'crosshair', x: 0, y: 0 };
-
-function shows(picture, probe, expected) {
-  return near(expected, picture.atNdc(probe.x, probe.y));
-}
-
-function assertShows(picture, probe, expected) {
-  const seen = picture.atNdc(probe.x, probe.y);
-  assert.ok(near(expected, seen),
-    `${probe.what}: expected ${describe(expected)}, observed ${describe(seen)}`);
-}
-
-const showsStartView = (p) => shows(p, skyProbe, sky) && shows(p, wallProbe, wall) &&
-  shows(p, floorProbe, floor) && shows(p, centreProbe, overlaid(wall));
+import { near, programPages, tgaHeader } from './harness.js';
+import {
+  assertShows, black, centreProbe, floor, floorProbe, goodImages, greenOnly, overlaid, shows,
+  showsStartView, sky, skyProbe, wall, wallProbe,
+} from './room.js';
 
 suite('masking page', () => {
   const pages = programPages('masking');

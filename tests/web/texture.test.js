@@ -102,6 +102,41 @@ suite('texture page', () => {
       { status: 'texture ended with exit status 1', output: 'Error occurred = 15' });
   });
 
+  test('opens a picked .tga file, and refuses a picked file it cannot load', async () => {
+    await open({ 'Image.tga': quadrants(ours) });
+    await page.waitForScreen(showsQuadrants(ours));
+    const input = await page.page.$('input[type=file]');
+    assert.equal(await input.evaluate((element) => element.accept), '.tga');
+
+    const theirs = [bottomRight, topLeft, bottomLeft, topRight];
+    const picked = path.join(scratch, 'picked.tga');
+    fs.writeFileSync(picked, quadrants(theirs, { bitsPerPixel: 32 }));
+    const [chooser] = await Promise.all([
+      page.page.waitForFileChooser(),
+      page.page.click('::-p-text(Open a .tga picture)'),
+    ]);
+    await chooser.accept([picked]);
+    assertShowsQuadrants(await page.waitForScreen(showsQuadrants(theirs)), theirs);
+    assert.equal((await page.layout()).focused, true, 'the new run does not have the keys');
+
+    const refused = path.join(scratch, 'cut-short.tga');
+    fs.writeFileSync(refused, tgaHeader(64, 64));
+    await input.uploadFile(refused);
+    assert.deepEqual(await page.ending(),
+      { status: 'texture ended with exit status 1', output: 'Error occurred = 17' });
+
+    await input.uploadFile(picked);  // from the ending, the picker runs it again
+    assertShowsQuadrants(await page.waitForScreen(showsQuadrants(theirs)), theirs);
+  });
+
+  test('on a touch screen, Quit ends it with status 0', async () => {
+    await open({ 'Image.tga': quadrants(ours) }, { width: 390, height: 844, touch: true });
+    await page.waitForScreen(showsQuadrants(ours));
+    await page.tap('Quit');
+    assert.deepEqual(await page.ending(),
+      { status: 'texture ended with exit status 0', output: '' });
+  });
+
   test('draws at the screen\'s real pixels when the device pixel ratio is 2', async () => {
     await open({ 'Image.tga': quadrants(ours) }, { width: 1024, height: 768, ratio: 2 });
     const picture = await page.waitForScreen(showsQuadrants(ours));
