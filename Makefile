@@ -4,17 +4,21 @@ WERROR := $(if $(CI),-DWARNINGS_AS_ERRORS=ON)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release $(WERROR)
 FUZZ_SECONDS ?= 120
 
-.PHONY: all deps test-deps build run test docs web web-site cross sanitize fuzz benchmark clean
+.PHONY: all deps test-deps build run test docs web web-site cross sanitize fuzz benchmark bench-web clean
 
 all: build
 
 deps:
 	@scripts/deps.sh native
 
-# The browser tests' own packages (puppeteer-core, pngjs, lighthouse), pinned in package-lock.json.
-test-deps:
-	@scripts/deps.sh native web browser
+# The browser side's own packages (the closure compiler, puppeteer-core, pngjs,
+# lighthouse), pinned in package-lock.json; installed again when it changes.
+node_modules/.package-lock.json: package-lock.json
+	@scripts/deps.sh web
 	@npm ci --no-audit --no-fund --loglevel=error
+
+test-deps: node_modules/.package-lock.json
+	@scripts/deps.sh native web browser
 
 build: deps
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
@@ -34,7 +38,7 @@ docs: build
 web: web-site
 	@EXTRA_CMAKE_FLAGS="$(WERROR)" scripts/web.sh serve
 
-web-site:
+web-site: node_modules/.package-lock.json
 	@scripts/deps.sh web
 	@EXTRA_CMAKE_FLAGS="$(WERROR)" scripts/web.sh
 
@@ -54,6 +58,11 @@ fuzz: deps
 
 benchmark: build
 	$(BUILD_DIR)/benchmarks/tga_benchmark --benchmark_report_aggregates_only=true
+
+# The program pages' first picture on a phone (CPU 4x slower, slow 4G) against
+# an empty WebGL page, served as common hosts serve them.
+bench-web: test-deps web-site
+	node benchmarks/web/first-picture.mjs
 
 clean:
 	rm -rf $(BUILD_DIR) build-web build-sanitize build-fuzz build-arm64 build-windows build-s390x

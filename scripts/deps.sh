@@ -2,8 +2,8 @@
 # Installs the Debian packages that the named parts of the project need, or,
 # when not root, prints the one command that would.
 #   native  build, run and test the desktop programs, fuzz and benchmark
-#   web     build the browser pages (emscripten)
-#   browser test the browser pages (Chromium, and node with npm)
+#   web     build the browser pages (emscripten, ImageMagick, and node with npm)
+#   browser test the browser pages (Chromium)
 #   cross   build and test for Linux arm64, Windows and s390x (make cross)
 set -eu
 
@@ -35,7 +35,7 @@ for package in $packages; do
 done
 # node and npm may come from outside Debian; only a missing command is installed.
 case " $* " in
-    *" browser "*)
+    *" web "*)
         command -v node >/dev/null || missing="$missing nodejs"
         command -v npm >/dev/null || missing="$missing npm" ;;
 esac

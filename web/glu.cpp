@@ -1,6 +1,5 @@
-// The two GLU functions that the programs need and the browser's GL emulation
-// lacks (gluBuild2DMipmaps) or gets wrong (gluLookAt), written on top of the
-// GL that it does emulate.
+// The three GLU functions that the programs use, written on top of the
+// browser's GL (gl.js and WebGL).
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -79,6 +78,23 @@ GLint gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsi
     glTexImage2D(target, 0, static_cast<GLint>(format), width, height, 0, format, type, pixels);
     glGenerateMipmap(target);
     return 0;
+}
+
+// A perspective projection: `fovy` degrees from the bottom to the top of the
+// view, width over height `aspect`, clipped at `zNear` and `zFar`.
+void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear, GLdouble zFar) {
+    const GLdouble radians = fovy / 2 * 3.14159265358979323846 / 180;
+    const GLdouble depth = zFar - zNear;
+    const GLdouble sine = std::sin(radians);
+    if (depth == 0 || sine == 0 || aspect == 0) {
+        return;
+    }
+    const GLdouble f = std::cos(radians) / sine;  // the cotangent of half the view
+    const GLdouble c = -(zFar + zNear) / depth;
+    const GLdouble d = -2 * zNear * zFar / depth;
+    // Column-major, as GL stores matrices.
+    const GLdouble projection[16] = {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, c, -1, 0, 0, d, 0};
+    glMultMatrixd(projection);
 }
 
 // The eye at `eye` looking at `centre`, `up` pointing up: a rotation that

@@ -3,6 +3,12 @@
 // default texture object, the window id, and callbacks that may end the
 // program. Linked with --js-library; each function here replaces the library's
 // own of the same name.
+//
+// The window's size is the program's view of it: GLUT's first 300 x 300 until
+// the main loop fills the tab, then the tab's. The canvas's drawing buffer is
+// the tab's size from the start (the page makes it so): making a WebGL
+// drawing buffer again, for a size that is shown for no frame, costs a phone
+// a tenth of a second each time.
 
 var LibraryWebGlut = {
   $webGlut__deps: ['$GLUT', '$callUserCallback', '$runtimeKeepalivePop', 'glViewport',
@@ -14,20 +20,29 @@ var LibraryWebGlut = {
     // freeglut's first window size, which init() reads for its aspect ratio.
     initialWidth: 300,
     initialHeight: 300,
+    width: 0,
+    height: 0,
     windowId: 0,
     fillsTab: false,
     loopRunning: false,
 
     routeEventsThroughCallUserCallback: function() {
-      ['onKeydown', 'onKeyup', 'onMousemove', 'onMouseButtonDown', 'onMouseButtonUp',
-       'onMouseWheel'].forEach(function(name) {
-        var handler = GLUT[name];
-        GLUT[name] = function(event) {
-          callUserCallback(function() { handler(event); });
-        };
-      });
+      // Named one by one, not by string, so that the closure compiler's
+      // renaming reaches them.
+      GLUT.onKeydown = webGlut.throughCallUserCallback(GLUT.onKeydown);
+      GLUT.onKeyup = webGlut.throughCallUserCallback(GLUT.onKeyup);
+      GLUT.onMousemove = webGlut.throughCallUserCallback(GLUT.onMousemove);
+      GLUT.onMouseButtonDown = webGlut.throughCallUserCallback(GLUT.onMouseButtonDown);
+      GLUT.onMouseButtonUp = webGlut.throughCallUserCallback(GLUT.onMouseButtonUp);
+      GLUT.onMouseWheel = webGlut.throughCallUserCallback(GLUT.onMouseWheel);
       // Lets the page end this run quietly, to start another one.
       Module['stop'] = webGlut.stop;
+    },
+
+    throughCallUserCallback: function(handler) {
+      return function(event) {
+        callUserCallback(function() { handler(event); });
+      };
     },
 
     // Full screen in a page is the whole tab, at the screen's real pixels.
@@ -36,11 +51,19 @@ var LibraryWebGlut = {
       var ratio = window.devicePixelRatio || 1;
       canvas.style.width = window.innerWidth + 'px';
       canvas.style.height = window.innerHeight + 'px';
-      var width = Math.round(window.innerWidth * ratio);
-      var height = Math.round(window.innerHeight * ratio);
-      if (canvas.width === width && canvas.height === height) return;
-      canvas.width = width;
-      canvas.height = height;
+      webGlut.resizeWindow(Math.round(window.innerWidth * ratio),
+                           Math.round(window.innerHeight * ratio));
+    },
+
+    resizeWindow: function(width, height) {
+      var canvas = Module['canvas'];
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+      }
+      if (webGlut.width === width && webGlut.height === height) return;
+      webGlut.width = width;
+      webGlut.height = height;
       webGlut.reshape(width, height);
     },
 
@@ -69,12 +92,63 @@ var LibraryWebGlut = {
       }
     },
 
+    // The page may make the context early, while the program downloads, from
+    // what it knows of the program's display mode; if that ever disagrees
+    // with the display mode itself, the page is wrong, and says so loudly.
+    checkPreparedContext: function(requested) {
+      var prepared = Module['preinitializedWebGLContext'];
+      if (!prepared || prepared.isContextLost()) return;
+      var made = prepared.getContextAttributes();
+      ['alpha', 'depth', 'stencil', 'antialias'].forEach(function(buffer) {
+        if (made[buffer] !== requested[buffer]) {
+          throw new Error('the page made a GL context with ' + buffer + ' ' + made[buffer] +
+                          ', the program asks for ' + requested[buffer]);
+        }
+      });
+    },
+
     stop: function() {
       if (runtimeExited || ABORT) return;
       webGlut.releaseWindow();
       exitRuntime();  // GLUT's own exit handlers remove its event listeners
       ABORT = true;
     },
+  },
+
+  // The window's size as the program knows it; the rest as GLUT's library has it.
+  glutGet__deps: ['$webGlut', '$GLUT'],
+  glutGet: function(type) {
+    switch (type) {
+      case 100: /* GLUT_WINDOW_X */
+      case 101: /* GLUT_WINDOW_Y */
+      case 500: /* GLUT_INIT_WINDOW_X */
+      case 501: /* GLUT_INIT_WINDOW_Y */
+        return 0;
+      case 102: /* GLUT_WINDOW_WIDTH */
+        return webGlut.width;
+      case 103: /* GLUT_WINDOW_HEIGHT */
+        return webGlut.height;
+      case 200: /* GLUT_SCREEN_WIDTH */
+        return Module['canvas'].width;
+      case 201: /* GLUT_SCREEN_HEIGHT */
+        return Module['canvas'].height;
+      case 502: /* GLUT_INIT_WINDOW_WIDTH */
+        return GLUT.initWindowWidth;
+      case 503: /* GLUT_INIT_WINDOW_HEIGHT */
+        return GLUT.initWindowHeight;
+      case 700: /* GLUT_ELAPSED_TIME */
+        return Date.now() - GLUT.initTime;
+      case 0x0069: /* GLUT_WINDOW_STENCIL_SIZE */
+        return Module.ctx.getContextAttributes().stencil ? 8 : 0;
+      case 0x006A: /* GLUT_WINDOW_DEPTH_SIZE */
+        return Module.ctx.getContextAttributes().depth ? 8 : 0;
+      case 0x006E: /* GLUT_WINDOW_ALPHA_SIZE */
+        return Module.ctx.getContextAttributes().alpha ? 8 : 0;
+      case 0x0078: /* GLUT_WINDOW_NUM_SAMPLES */
+        return Module.ctx.getContextAttributes().antialias ? 1 : 0;
+      default:
+        throw 'glutGet(' + type + ') not implemented yet';
+    }
   },
 
   glutGetWindow__deps: ['$webGlut'],
@@ -85,14 +159,15 @@ var LibraryWebGlut = {
   glutCreateWindow__deps: ['$webGlut', '$Browser', '$GL'],
   glutCreateWindow: function(name) {
     var canvas = Module['canvas'];
-    canvas.width = webGlut.initialWidth;
-    canvas.height = webGlut.initialHeight;
+    webGlut.width = webGlut.initialWidth;
+    webGlut.height = webGlut.initialHeight;
     var contextAttributes = {
       antialias: ((GLUT.initDisplayMode & 0x0080 /*GLUT_MULTISAMPLE*/) != 0),
       depth: ((GLUT.initDisplayMode & 0x0010 /*GLUT_DEPTH*/) != 0),
       stencil: ((GLUT.initDisplayMode & 0x0020 /*GLUT_STENCIL*/) != 0),
       alpha: ((GLUT.initDisplayMode & 0x0008 /*GLUT_ALPHA*/) != 0)
     };
+    webGlut.checkPreparedContext(contextAttributes);
     Module.ctx = Browser.createContext(canvas, true, true, contextAttributes);
     if (!Module.ctx) return 0;
     // GL draws from texture object 0 until a program binds another; WebGL has
@@ -111,15 +186,25 @@ var LibraryWebGlut = {
     webGlut.fillsTab = true;
   },
 
-  glutMainLoop__deps: ['$webGlut', '$runtimeKeepalivePush', 'glutPostRedisplay'],
+  glutMainLoop__deps: ['$webGlut', '$runtimeKeepalivePush', '$callUserCallback',
+                       'glutPostRedisplay'],
   glutMainLoop: function() {
     webGlut.loopRunning = true;
     {{{ runtimeKeepalivePush() }}}
     if (webGlut.fillsTab) {
       window.addEventListener('resize', webGlut.onResize);
-      webGlut.fillTab();
+      // In a task of its own, after init's, and before the first frame.
+      setTimeout(function() {
+        if (!webGlut.loopRunning) return;
+        callUserCallback(function() {
+          webGlut.fillTab();
+          _glutPostRedisplay();
+        });
+      });
+    } else {
+      webGlut.resizeWindow(webGlut.width, webGlut.height);
+      _glutPostRedisplay();
     }
-    _glutPostRedisplay();
     throw 'unwind';
   },
 

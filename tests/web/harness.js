@@ -3,12 +3,13 @@
 // events, and judged by the pixels of the page's screenshots.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { PNG } from 'pngjs';
 import puppeteer from 'puppeteer-core';
 import { after, afterEach, before } from 'node:test';
+
+import { StaticHost } from '../../tools/webhost/host.mjs';
 
 const siteDir = process.env.WEB_SITE_DIR;
 if (!siteDir || !fs.existsSync(path.join(siteDir, 'masking.html'))) {
@@ -17,46 +18,43 @@ if (!siteDir || !fs.existsSync(path.join(siteDir, 'masking.html'))) {
 
 // The programs and their pages, without the site's own images.
 const programFiles = fs.readdirSync(siteDir).filter((name) => !name.endsWith('.tga'));
+const siteImages = fs.readdirSync(siteDir).filter((name) => name.endsWith('.tga'));
 
-const contentTypes = {
-  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.css': 'text/css', '.png': 'image/png', '.webp': 'image/webp',
-  '.webmanifest': 'application/manifest+json',
-};
+function copyAsBuilt(name, folder) {
+  const from = path.join(siteDir, name);
+  const to = path.join(folder, name);
+  fs.copyFileSync(from, to);
+  const { atime, mtime } = fs.statSync(from);
+  fs.utimesSync(to, atime, mtime);  // a gzip copy stays as old as the build made it
+}
 
-// A folder served over HTTP: the site's pages and programs, plus the images
-// that a test chooses.
+// A folder served as a common host serves it: the site's pages and programs
+// as the build made them, the site's own images too with `withSiteImages`, and
+// the images that a test chooses, put there now. It notes every request.
 export class Site {
-  constructor(images) {
+  constructor(images, { withSiteImages = false } = {}) {
     this.folder = fs.mkdtempSync(path.join(os.tmpdir(), 'web_test.'));
-    for (const name of programFiles) {
-      fs.copyFileSync(path.join(siteDir, name), path.join(this.folder, name));
+    for (const name of [...programFiles, ...(withSiteImages ? siteImages : [])]) {
+      copyAsBuilt(name, this.folder);
     }
     for (const [name, bytes] of Object.entries(images)) {
-      fs.writeFileSync(path.join(this.folder, name), bytes);
+      this.write(name, bytes);
     }
-    this.server = http.createServer((request, response) => this.serve(request, response));
+    this.host = new StaticHost(this.folder);
   }
 
   async start() {
-    await new Promise((resolve) => this.server.listen(0, '127.0.0.1', resolve));
+    await this.host.listen();
     return this;
   }
 
   url(page) {
-    return `http://127.0.0.1:${this.server.address().port}/${page}`;
+    return this.host.url(page);
   }
 
-  serve(request, response) {
-    const name = path.basename(decodeURIComponent(new URL(request.url, 'http://host').pathname));
-    fs.readFile(path.join(this.folder, name), (error, data) => {
-      if (error) {
-        response.writeHead(404).end();
-        return;
-      }
-      const type = contentTypes[path.extname(name)] ?? 'application/octet-stream';
-      response.writeHead(200, { 'Content-Type': type }).end(data);
-    });
+  // "GET /Image.tga", "HEAD /Image.tga", ... in the order they came.
+  get requests() {
+    return this.host.requests;
   }
 
   // Puts a file on the server, in place of any of that name.
@@ -65,9 +63,7 @@ export class Site {
   }
 
   async close() {
-    const closed = new Promise((resolve) => this.server.close(resolve));
-    this.server.closeAllConnections();  // the browser keeps connections alive
-    await closed;
+    await this.host.close();
     fs.rmSync(this.folder, { recursive: true, force: true });
   }
 }
@@ -252,9 +248,10 @@ export function programPages(program) {
     }
   });
   return {
-    async open(images, size) {
-      const site = await new Site(images).start();
+    async open(images, size, siteOptions) {
+      const site = await new Site(images, siteOptions).start();
       const page = await ProgramPage.open(browser, site, program, size);
+      page.site = site;
       opened.push({ site, page });
       return page;
     },

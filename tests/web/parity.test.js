@@ -9,7 +9,6 @@ import { PNG } from 'pngjs';
 
 import { Picture, ProgramPage, Site, launchBrowser } from './harness.js';
 
-const siteDir = process.env.WEB_SITE_DIR;
 const desktopPictures = process.env.DESKTOP_PICTURES;
 
 // Filtering and rasterisation differ a little between Mesa and SwiftShader:
@@ -49,11 +48,8 @@ function difference(web, desktop, offset) {
 test('the masking page at 1024 x 768 shows the desktop program\'s first picture', async () => {
   const desktop = new Picture(PNG.sync.read(
     fs.readFileSync(path.join(desktopPictures, 'masking-start.png'))));
-  const images = Object.fromEntries(
-    ['Wall.tga', 'floor.tga', 'CrossHairMask.tga', 'CrossHair.tga']
-      .map((name) => [name, fs.readFileSync(path.join(siteDir, name))]));
   const browser = await launchBrowser();
-  const site = await new Site(images).start();
+  const site = await new Site({}, { withSiteImages: true }).start();
   try {
     const page = await ProgramPage.open(browser, site, 'masking',
       { width: desktop.width, height: desktop.height });

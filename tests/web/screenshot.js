@@ -2,7 +2,6 @@
 // Saves what a visitor sees of one page of the site in WEB_SITE_DIR, with the
 // site's own images, once the program has drawn its first picture; with
 // "touch", as a phone or tablet of that size shows it.
-import fs from 'node:fs';
 import path from 'node:path';
 
 import { ProgramPage, Site, launchBrowser } from './harness.js';
@@ -10,12 +9,9 @@ import { ProgramPage, Site, launchBrowser } from './harness.js';
 const [page, output, size = '1024x768', device = ''] = process.argv.slice(2);
 const touch = device === 'touch';
 const [width, height] = size.split('x').map(Number);
-const siteDir = process.env.WEB_SITE_DIR;
-const images = Object.fromEntries(fs.readdirSync(siteDir).filter((name) => name.endsWith('.tga'))
-  .map((name) => [name, fs.readFileSync(path.join(siteDir, name))]));
 
 const browser = await launchBrowser();
-const site = await new Site(images).start();
+const site = await new Site({}, { withSiteImages: true }).start();
 try {
   const program = path.basename(page, '.html');
   const visit = await ProgramPage.open(browser, site, program,

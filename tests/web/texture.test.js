@@ -14,9 +14,11 @@ const bottomLeft = [40, 40, 200];
 const bottomRight = [220, 200, 40];
 const black = [0, 0, 0];
 
-function quadrants(colours, options) {
+function quadrants(colours, options, size = 64) {
   const [tl, tr, bl, br] = colours;
-  return tga(64, 64, (x, y) => (y < 32 ? (x < 32 ? tl : tr) : (x < 32 ? bl : br)), options);
+  const half = size / 2;
+  return tga(size, size, (x, y) => (y < half ? (x < half ? tl : tr) : (x < half ? bl : br)),
+    options);
 }
 
 // The square spans about +-0.4 of the window each way (eye 6 units away, 45
@@ -51,8 +53,8 @@ suite('texture page', () => {
     fs.rmSync(scratch, { recursive: true, force: true });
   });
 
-  async function open(images, size) {
-    page = await pages.open(images, size);
+  async function open(images, size, siteOptions) {
+    page = await pages.open(images, size, siteOptions);
   }
 
   for (const [name, options] of [['24-bit, bottom row first', {}],
@@ -101,6 +103,23 @@ suite('texture page', () => {
     assert.deepEqual(await page.ending(),
       { status: 'texture ended with exit status 1', output: 'Error occurred = 15' });
   });
+
+  test('takes the gzip copy of Image.tga only while the server has no newer Image.tga',
+    async () => {
+      // The bytes of Image.tga itself that the page fetched (a HEAD brings none).
+      const fetchedInFull = () => page.page.evaluate(() => performance
+        .getEntriesByType('resource').filter((entry) => entry.name.endsWith('/Image.tga'))
+        .some((entry) => entry.decodedBodySize > 0));
+      await open({}, undefined, { withSiteImages: true });
+      await page.waitForScreen((p) => !near(black, p.atNdc(0, 0)));
+      assert.equal(await fetchedInFull(), false, 'the image came in full beside its copy');
+
+      // Put there after the copy, the same size: only its date tells them apart.
+      page.site.write('Image.tga', quadrants(ours, {}, 256));
+      await page.page.reload();
+      assertShowsQuadrants(await page.waitForScreen(showsQuadrants(ours)), ours);
+      assert.equal(await fetchedInFull(), true, 'the replaced image was not fetched');
+    });
 
   test('opens a picked .tga file, and refuses a picked file it cannot load', async () => {
     await open({ 'Image.tga': quadrants(ours) });

@@ -24,6 +24,7 @@ export class StaticHost {
   constructor(folder) {
     this.folder = path.resolve(folder);
     this.gzipped = new Map();  // path -> { mtimeMs, bytes }
+    this.requests = [];  // "GET /index.html", in the order they came
     this.server = http.createServer((request, response) => this.serve(request, response));
   }
 
@@ -58,6 +59,7 @@ export class StaticHost {
   }
 
   serve(request, response) {
+    this.requests.push(`${request.method} ${new URL(request.url, 'http://host').pathname}`);
     const file = this.resolve(request);
     let stat = null;
     try {

@@ -5,6 +5,11 @@
 // "Image.tga" and the program runs again; the file never leaves the browser.
 // When the browser takes the GL context away, the program starts again on a
 // fresh canvas, as a desktop program would be started again after a GPU reset.
+//
+// Loaded deferred from the page's head, it starts the downloads that the
+// first picture waits for (the images, and the WebAssembly, compiled as it
+// arrives) while the program's own script is still on its way; the program
+// starts once that script has run.
 'use strict';
 
 (function () {
@@ -12,10 +17,13 @@
   const program = script.dataset.program;
   const imageNames = script.dataset.images.split(' ');
   const droppedImageName = script.dataset.droppedImage;
+  // The buffers that the program's display mode asks for.
+  const contextAttributes = JSON.parse(document.getElementById('canvas').dataset.context);
   const ending = document.getElementById('ending');
   const status = document.getElementById('status');
   const output = document.getElementById('output');
   const notice = document.getElementById('notice');
+  const loading = document.getElementById('loading');
 
   // Keys that the browser would otherwise use to scroll or activate.
   const programKeys = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', ' ',
@@ -26,29 +34,88 @@
   let lastImages = null;  // what it was started with, to start it again
   let noticeTimer = 0;
 
-  // A missing image is left out, and the program reports it as on the desktop.
-  async function fetchImages() {
-    const images = new Map();
-    await Promise.all(imageNames.map(async (name) => {
-      const response = await fetch(name, { cache: 'no-cache' });
-      if (response.ok) {
-        images.set(name, new Uint8Array(await response.arrayBuffer()));
-      }
-    }));
-    return images;
+  // The program's WebAssembly, compiled while it downloads, once for every run.
+  function compileProgram() {
+    return fetch(`${program}.wasm`).then((response) =>
+      WebAssembly.compileStreaming(response.clone())
+        // A server that does not call it application/wasm: compiled once it is all here.
+        .catch(() => response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes))));
   }
 
-  // Each run draws into a canvas of its own, with a fresh GL context.
+  // The images as the server has them now; a missing one is left out, and the
+  // program reports it as on the desktop. Beside each image the build puts a
+  // gzip copy ("Wall.tga.gz") that crosses a slow link in a tenth of the time.
+  // The copy stands in for the image only while it is a copy of what the
+  // server holds: the image is no newer (Last-Modified) and unpacks to as many
+  // bytes (Content-Length). A replaced image is therefore always what runs.
+  function fetchImages() {
+    return Promise.all(imageNames.map(fetchImage)).then((images) =>
+      new Map(imageNames.map((name, i) => [name, images[i]]).filter(([, bytes]) => bytes)));
+  }
+
+  async function fetchImage(name) {
+    const [plain, packed] = await Promise.allSettled([
+      fetch(name, { method: 'HEAD', cache: 'no-cache' }),
+      fetch(`${name}.gz`),
+    ]);
+    if (plain.status === 'rejected') {
+      // Offline: what the service worker kept, the image itself if it has it.
+      return (await bytesOf(fetch(name))) ?? unpacked(packed);
+    }
+    if (!plain.value.ok) {
+      return null;
+    }
+    const copy = await unpacked(packed);
+    if (copy && isCopyOf(plain.value, packed.value, copy)) {
+      return copy;
+    }
+    return bytesOf(fetch(name, { cache: 'no-cache' }));
+  }
+
+  async function bytesOf(responding) {
+    try {
+      const response = await responding;
+      return response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
+    } catch {
+      return null;
+    }
+  }
+
+  // A gzip copy's bytes; null for none, a broken one, or a browser without
+  // DecompressionStream.
+  async function unpacked(packed) {
+    if (packed.status !== 'fulfilled' || !packed.value.ok) {
+      return null;
+    }
+    try {
+      const stream = packed.value.body.pipeThrough(new DecompressionStream('gzip'));
+      return new Uint8Array(await new Response(stream).arrayBuffer());
+    } catch {
+      return null;
+    }
+  }
+
+  function isCopyOf(plain, packed, bytes) {
+    const modified = (response) => Date.parse(response.headers.get('Last-Modified'));
+    return Number(plain.headers.get('Content-Length')) === bytes.length &&
+      modified(plain) <= modified(packed);
+  }
+
+  // Each run draws into a canvas of its own, with a fresh GL context, made
+  // here rather than in the middle of the program's start-up (the page made
+  // the first one as it was read).
   function freshCanvas() {
-    const canvas = document.createElement('canvas');
-    canvas.id = 'canvas';
-    canvas.tabIndex = 0;
-    document.getElementById('canvas').replaceWith(canvas);
+    const old = document.getElementById('canvas');
+    const canvas = old.cloneNode(false);
+    canvas.width = Math.round(innerWidth * (devicePixelRatio || 1));
+    canvas.height = Math.round(innerHeight * (devicePixelRatio || 1));
+    old.replaceWith(canvas);
     canvas.focus();
     return canvas;
   }
 
   function showEnding(code, lines) {
+    loading.hidden = true;
     status.textContent = `${program} ended with exit status ${code}`;
     output.textContent = lines.join('\n');
     ending.hidden = false;
@@ -63,16 +130,25 @@
     }
   }
 
-  function run(images) {
-    if (current) {
-      current.stop();
+  // Starts the program at once, so that its WebAssembly compiles while the
+  // images (a Map, or the promise of one) are still on their way; main waits
+  // for them. The GL context is made first and the program set up in a task
+  // of its own, so that neither holds up a phone's page for long.
+  function run(images, canvas = freshCanvas()) {
+    current?.stop?.();
+    let context = canvas.getContext('webgl', contextAttributes);
+    if (context?.isContextLost()) {  // lost before the program ever ran
+      canvas = freshCanvas();
+      context = canvas.getContext('webgl', contextAttributes);
     }
     lastImages = images;
     ending.hidden = true;
+    loading.hidden = false;
+    loading.removeAttribute('aria-hidden');
     const lines = [];
-    const canvas = freshCanvas();
     const module = {
       canvas,
+      preinitializedWebGLContext: context ?? undefined,
       ended: false,
       print(line) {
         console.log(line);
@@ -82,10 +158,29 @@
         console.warn(line);
       },
       preRun: [() => {
-        for (const [name, bytes] of images) {
-          module.FS.writeFile(name, bytes);
-        }
+        module.addRunDependency('images');
+        Promise.resolve(images).then((arrived) => {
+          for (const [name, bytes] of arrived) {
+            module.FS_createDataFile('/', name, bytes, true, true, true);
+          }
+          // main in a task of its own, apart from the WebAssembly's set-up.
+          setTimeout(() => module.removeRunDependency('images'));
+        });
       }],
+      instantiateWasm(imports, receiveInstance) {
+        compiled.then((wasm) => WebAssembly.instantiate(wasm, imports))
+          .then((instance) => receiveInstance(instance))
+          .catch((error) => console.error(`${program} did not start: ${error}`));
+        return {};
+      },
+      onRuntimeInitialized() {
+        // The first frame is drawn in the next animation frame; after it, the
+        // site may be kept for offline use without slowing this start.
+        requestAnimationFrame(() => requestAnimationFrame(() => {
+          loading.setAttribute('aria-hidden', 'true');  // covered now
+          window.dispatchEvent(new Event('firstpicture'));
+        }));
+      },
       onExit(code) {
         module.ended = true;
         if (current === module) {
@@ -95,7 +190,11 @@
     };
     canvas.addEventListener('webglcontextlost', (event) => contextLost(event, module));
     current = module;
-    createProgram(module);
+    setTimeout(() => {
+      if (current === module) {
+        createProgram(module);
+      }
+    });
   }
 
   // A program that has ended keeps its last picture; a running one is stopped
@@ -166,5 +265,11 @@
     });
   }
 
-  fetchImages().then(run);
+  const compiled = compileProgram();
+  const images = fetchImages();
+  document.addEventListener('DOMContentLoaded', () => {
+    const canvas = document.getElementById('canvas');
+    canvas.focus();
+    run(images, canvas);
+  });
 })();
