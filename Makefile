@@ -4,7 +4,8 @@ WERROR := $(if $(CI),-DWARNINGS_AS_ERRORS=ON)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release $(WERROR)
 FUZZ_SECONDS ?= 120
 
-.PHONY: all deps test-deps build run test docs web web-site cross sanitize fuzz benchmark bench-web clean
+.PHONY: all deps test-deps build run test docs web web-site cross dist dist-test sanitize fuzz \
+	benchmark bench-web clean
 
 all: build
 
@@ -48,6 +49,18 @@ cross: build
 	@scripts/deps.sh cross
 	@EXTRA_CMAKE_FLAGS="$(WERROR)" scripts/cross.sh
 
+# Every download into dist/: Debian packages for amd64 and arm64, a Windows
+# zip, the site as an archive, and SHA256SUMS; the same bytes from any clone.
+dist: web-site
+	@scripts/deps.sh cross dist
+	@scripts/dist.sh
+
+# The downloads installed, run, purged and made again elsewhere. Installs
+# packages on this machine (as root), so it is kept out of make test.
+dist-test: build dist
+	@scripts/deps.sh dist-test
+	@scripts/dist-test.sh $(BUILD_DIR)
+
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
 	EXTRA_CMAKE_FLAGS="$(WERROR)" scripts/sanitize.sh
@@ -65,4 +78,5 @@ bench-web: test-deps web-site
 	node benchmarks/web/first-picture.mjs
 
 clean:
-	rm -rf $(BUILD_DIR) build-web build-sanitize build-fuzz build-arm64 build-windows build-s390x
+	rm -rf $(BUILD_DIR) build-web build-sanitize build-fuzz build-arm64 build-windows build-s390x \
+		build-dist-amd64 build-dist-arm64 build-dist-windows dist

@@ -12,28 +12,6 @@ seconds_since() {
     echo $(($(date +%s) - $1))
 }
 
-# MinGW freeglut, static, from Debian's source package, into build-windows/freeglut.
-build_freeglut() {
-    root=build-windows/freeglut
-    [ -f "$root/lib/libglut.a" ] && return 0
-    sources=build-windows/freeglut-source
-    rm -rf "$sources" && mkdir -p "$sources"
-    (cd "$sources" && apt-get source -qq freeglut >/dev/null 2>&1)
-    # Without REPLACE_GLUT, freeglut for Windows installs no GL/glut.h.
-    log=build-windows/freeglut.log
-    { cmake -S "$sources"/freeglut-*/ -B build-windows/freeglut-build \
-        -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchains/windows.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$here/$root" \
-        -DFREEGLUT_BUILD_SHARED_LIBS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=ON \
-        -DFREEGLUT_REPLACE_GLUT=ON -DFREEGLUT_BUILD_DEMOS=OFF &&
-        cmake --build build-windows/freeglut-build --parallel &&
-        cmake --install build-windows/freeglut-build; } >"$log" 2>&1 || {
-        tail -20 "$log"
-        echo "windows: freeglut did not build (log: $log)"
-        exit 1
-    }
-}
-
 # Configures, builds and tests one preset; the log is build-PRESET/cross.log.
 build_and_test() {
     preset=$1
@@ -67,7 +45,7 @@ build_and_test arm64 "loader, benchmark build, end to end on Xvfb under qemu-aar
 # Wine keeps its configuration in a prefix; the build gets one of its own.
 export WINEPREFIX="$here/build-windows/wine"
 mkdir -p build-windows
-build_freeglut
+scripts/windows-freeglut.sh
 build_and_test windows "loader and end to end on Xvfb under Wine"
 
 build_and_test s390x "loader, big-endian, under qemu-s390x"

@@ -5,6 +5,8 @@
 #   web     build the browser pages (emscripten, ImageMagick, and node with npm)
 #   browser test the browser pages (Chromium)
 #   cross   build and test for Linux arm64, Windows and s390x (make cross)
+#   dist    make the downloads (make dist; with cross and web)
+#   dist-test  install, run and check them (make dist-test)
 set -eu
 
 packages=""
@@ -23,6 +25,9 @@ for part in "$@"; do
             libgl1-mesa-dri:arm64 libglx-mesa0:arm64 libgtest-dev:arm64
             libbenchmark-dev:arm64"
             foreign=arm64 ;;
+        dist) packages="$packages dpkg-dev imagemagick gzip" ;;
+        dist-test) packages="$packages lintian desktop-file-utils man-db unzip git xvfb
+            qemu-user wine wine64" ;;
         *) echo "deps.sh: unknown part $part" >&2; exit 2 ;;
     esac
 done
