@@ -28,7 +28,8 @@ step() {
 
 step "lintian on both packages"
 lintian --fail-on error,warning --suppress-tags binary-has-unneeded-section \
-    "$here"/dist/*.deb && echo "no errors, no warnings"
+    "$here"/dist/*.deb
+echo "no errors, no warnings"
 
 step "the amd64 package, installed"
 export DEBIAN_FRONTEND=noninteractive
@@ -40,7 +41,8 @@ PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games \
     MASKING_COMMAND=masking-demo TEXTURE_COMMAND=texture-demo "$driver"
 man -w masking-demo texture-demo
 desktop-file-validate /usr/share/applications/masking-demo.desktop \
-    /usr/share/applications/texture-demo.desktop && echo "desktop entries valid"
+    /usr/share/applications/texture-demo.desktop
+echo "desktop entries valid"
 apt-get purge -y -qq "$package" >/dev/null
 left=""
 while read -r path; do
@@ -69,6 +71,7 @@ mkdir "My Downloads"
 folder=$(echo "$work/My Downloads"/${package}-*-windows-x64)
 export WINEPREFIX="$work/wine"
 "$here/cmake/toolchains/wine.sh" wineboot --init >/dev/null 2>&1
+wineserver --wait  # else the next program's windows go to wineboot's (absent) display
 # (GLUT on Windows takes no -display.)
 PROGRAM_EMULATOR="$here/cmake/toolchains/wine.sh" RUN_FOLDER="$folder" \
     MASKING_COMMAND="$folder/masking.exe" TEXTURE_COMMAND="$folder/texture.exe" \

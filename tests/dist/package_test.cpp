@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "desktop_test.h"
+#include "png_file.h"
 
 namespace {
 
@@ -107,15 +108,30 @@ protected:
         return folder.empty() ? folder_.path().string() : folder;
     }
 
+    // Under an emulator a frame takes a while: the picture is given until the
+    // timeout to become the reference's.
     void showsWhatTheBuildShows(const char* variable, const std::string& program,
                                 const std::string& title) {
         const std::string command = environment(variable);
         ASSERT_FALSE(command.empty()) << variable << " names no command";
         const Shown expected = reference(program, title);
 
-        const Shown shown = firstPicture(command, runFolder(), title);
-        EXPECT_TRUE(samePicture(shown.picture, shown.window, expected.picture, expected.window));
-        endWithEscape(shown.window);
+        program_ = std::make_unique<ProgramProcess>(command, runFolder(), display_->name());
+        const WindowInfo window = windowTitled(title);
+        const Picture seen = waitForScreen(*client_, [&](const Picture& picture) {
+            return static_cast<bool>(
+                samePicture(picture, window, expected.picture, expected.window));
+        });
+        const auto same = samePicture(seen, window, expected.picture, expected.window);
+        EXPECT_TRUE(same);
+        if (!same) {
+            // Both pictures, for a person to compare.
+            const std::string stem = ::testing::TempDir() + program;
+            savePng(seen, stem + "-shown.png");
+            savePng(expected.picture, stem + "-expected.png");
+            ADD_FAILURE() << "the pictures: " << stem << "-shown.png, " << stem << "-expected.png";
+        }
+        endWithEscape(window);
     }
 
     std::unique_ptr<ProgramProcess> program_;
