@@ -25,7 +25,7 @@ for part in "$@"; do
             libgl1-mesa-dri:arm64 libglx-mesa0:arm64 libgtest-dev:arm64
             libbenchmark-dev:arm64"
             foreign=arm64 ;;
-        dist) packages="$packages dpkg-dev imagemagick gzip" ;;
+        dist) packages="$packages dpkg-dev imagemagick gzip zip" ;;
         dist-test) packages="$packages lintian desktop-file-utils man-db unzip git xvfb
             qemu-user wine wine64" ;;
         *) echo "deps.sh: unknown part $part" >&2; exit 2 ;;

@@ -75,16 +75,16 @@ export WINEPREFIX="$here/build-windows/wine"
 CXXFLAGS="-ffile-prefix-map=$here=." LDFLAGS="-Wl,--no-insert-timestamp" \
     build windows -DCMAKE_TOOLCHAIN_FILE="$here/cmake/toolchains/windows.cmake" \
     -DCMAKE_BUILD_TYPE=Release
-# One folder, its files in name order, dated by the commit in UTC (a zip
-# keeps local times).
+# One folder, its files in name order, each dated by the commit (in UTC: a
+# zip keeps local times), with no other attributes (zip -X).
 zip_name=$package-$version-windows-x64
 stage=build-dist-windows/stage
 rm -rf "$stage"
 cmake --install build-dist-windows --prefix "$stage/$zip_name" --strip >/dev/null
-(cd "$stage" && find "$zip_name" -type f | LC_ALL=C sort >members &&
-    TZ=UTC cmake -E tar cf "$here/$dist/$zip_name.zip" --format=zip \
-        "--mtime=$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC')" \
-        --files-from=members)
+(cd "$stage" &&
+    find "$zip_name" -type f -exec touch -d "@$SOURCE_DATE_EPOCH" {} + &&
+    find "$zip_name" -type f | LC_ALL=C sort |
+    TZ=UTC zip -q -X -D -9 "$here/$dist/$zip_name.zip" -@)
 echo "dist: $dist/$zip_name.zip"
 
 # The site, as make web-site built it.
