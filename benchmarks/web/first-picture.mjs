@@ -5,7 +5,8 @@
 // context with no cache, Chromium's CPU slowed 4x and a slow-4G link (150 ms
 // round trip, 1.6 Mbit/s down, 750 kbit/s up). The pages load in turn, five
 // rounds; the medians, their ratios to the empty page and the bytes each page
-// fetched (as the server sent them, and unpacked) are printed.
+// fetched are printed: as they crossed the link, and after the browser undid
+// the server's gzip (the page unpacks the images' own gzip copies itself).
 //
 // "First picture" is the first clear or draw of WebGL into a canvas that
 // fills the tab, timed from the start of the navigation.
@@ -132,12 +133,12 @@ try {
 const empty = median(results['empty-webgl.html'].map((r) => r.firstPicture));
 const kib = (bytes) => `${(bytes / 1024).toFixed(0)} KiB`;
 console.log(`First picture on a phone (CPU 4x slower, slow 4G, no cache), medians of ${kRounds}:`);
-console.log('page               first picture    ratio    fetched as served    unpacked');
+console.log('page               first picture    ratio    on the link    after HTTP gzip');
 for (const page of pages) {
   const time = median(results[page].map((r) => r.firstPicture));
   const served = median(results[page].map((r) => r.served));
   const unpacked = median(results[page].map((r) => r.unpacked));
   console.log(`${page.padEnd(18)} ${`${(time / 1000).toFixed(2)} s`.padStart(13)} ` +
-    `${`${(time / empty).toFixed(2)}x`.padStart(8)} ${kib(served).padStart(20)} ` +
-    `${kib(unpacked).padStart(11)}`);
+    `${`${(time / empty).toFixed(2)}x`.padStart(8)} ${kib(served).padStart(14)} ` +
+    `${kib(unpacked).padStart(18)}`);
 }
