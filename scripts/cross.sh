@@ -28,7 +28,8 @@ build_and_test() {
     built=$(seconds_since "$start")
     start=$(date +%s)
     if ! ctest --preset "$preset" >>"$log" 2>&1; then
-        grep -E "Failed|tests passed" "$log" | tail -20
+        grep -A20 -F '***Failed' "$log" | head -80
+        grep -E "tests passed" "$log" | tail -1
         echo "$preset: tests failed (log: $log)"
         exit 1
     fi
@@ -42,10 +43,14 @@ build_and_test() {
 
 build_and_test arm64 "loader, benchmark build, end to end on Xvfb under qemu-aarch64"
 
-# Wine keeps its configuration in a prefix; the build gets one of its own.
+# Wine keeps its configuration in a prefix; the build gets one of its own,
+# made before the build lists the loader's tests in it: a Wine program that
+# starts while a prefix is being made can fail before it runs a line.
 export WINEPREFIX="$here/build-windows/wine"
 mkdir -p build-windows
 scripts/windows-freeglut.sh
+cmake/toolchains/wine.sh wineboot --init >/dev/null 2>&1
+wineserver --wait
 build_and_test windows "loader and end to end on Xvfb under Wine"
 
 build_and_test s390x "loader, big-endian, under qemu-s390x"
