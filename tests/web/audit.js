@@ -3,17 +3,18 @@
 // 100 for accessibility, best practices and SEO everywhere, and for
 // performance 95 on the index and 90 on the program pages.
 // Scores vary from run to run on a shared machine, so each page is audited
-// seven times and judged by its median scores, as Lighthouse's own guidance
-// on variability advises, after one run of it that warms up the browser (the
-// first load of a page in a freshly started browser compiles its scripts and
-// makes its GPU connection cold).
+// nine times and judged by its median scores, as Lighthouse's own guidance
+// on variability advises, after two runs of it that warm up the browser (the
+// first loads of a page in a freshly started browser compile its scripts and
+// the software GPU's shaders cold, and score up to 15 points lower).
 import lighthouse from 'lighthouse';
 
 import { StaticHost } from '../../tools/webhost/host.mjs';
 import { launchBrowser } from './harness.js';
 
 const categories = ['performance', 'accessibility', 'best-practices', 'seo'];
-const kRuns = 7;
+const kRuns = 9;
+const kWarmUps = 2;
 const everyoneElse = { accessibility: 100, 'best-practices': 100, seo: 100 };
 const thresholds = {
   'index.html': { ...everyoneElse, performance: 95 },
@@ -30,7 +31,9 @@ const audit = (page) => lighthouse(host.url(page),
 try {
   console.log(`${'page'.padEnd(14)}${categories.map((c) => c.padStart(16)).join('')}`);
   for (const [page, minimum] of Object.entries(thresholds)) {
-    await audit(page);
+    for (let run = 0; run < kWarmUps; ++run) {
+      await audit(page);
+    }
     const runs = [];
     for (let run = 0; run < kRuns; ++run) {
       runs.push((await audit(page)).lhr);
