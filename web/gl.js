@@ -142,6 +142,17 @@ var LibraryFixedFunctionGl = {
       GLctx.drawArrays(GLctx.TRIANGLES, 0, triangles.length / fixedGl.kFloatsPerVertex);
     },
 
+    // GL_TEXTURE_2D is the shader's; every other switch is WebGL's own.
+    setCapability: function(capability, on) {
+      if (capability === fixedGl.kTexture2d) {
+        fixedGl.texturing = on;
+      } else if (on) {
+        GLctx.enable(capability);
+      } else {
+        GLctx.disable(capability);
+      }
+    },
+
     vertex: function(x, y, z) {
       if (!fixedGl.primitive) return;
       fixedGl.primitive.push(x, y, z, fixedGl.texCoord[0], fixedGl.texCoord[1],
@@ -221,20 +232,12 @@ var LibraryFixedFunctionGl = {
 
   glEnable__deps: ['$fixedGl'],
   glEnable: function(capability) {
-    if (capability === fixedGl.kTexture2d) {
-      fixedGl.texturing = true;
-    } else {
-      GLctx.enable(capability);
-    }
+    fixedGl.setCapability(capability, true);
   },
 
   glDisable__deps: ['$fixedGl'],
   glDisable: function(capability) {
-    if (capability === fixedGl.kTexture2d) {
-      fixedGl.texturing = false;
-    } else {
-      GLctx.disable(capability);
-    }
+    fixedGl.setCapability(capability, false);
   },
 
   glColor4f__deps: ['$fixedGl'],

@@ -115,37 +115,21 @@ var LibraryWebGlut = {
     },
   },
 
-  // The window's size as the program knows it; the rest as GLUT's library has it.
+  // The window as the program knows it: what the programs ask of glutGet.
   glutGet__deps: ['$webGlut', '$GLUT'],
   glutGet: function(type) {
     switch (type) {
       case 100: /* GLUT_WINDOW_X */
       case 101: /* GLUT_WINDOW_Y */
-      case 500: /* GLUT_INIT_WINDOW_X */
-      case 501: /* GLUT_INIT_WINDOW_Y */
         return 0;
       case 102: /* GLUT_WINDOW_WIDTH */
         return webGlut.width;
       case 103: /* GLUT_WINDOW_HEIGHT */
         return webGlut.height;
-      case 200: /* GLUT_SCREEN_WIDTH */
-        return Module['canvas'].width;
-      case 201: /* GLUT_SCREEN_HEIGHT */
-        return Module['canvas'].height;
       case 502: /* GLUT_INIT_WINDOW_WIDTH */
         return GLUT.initWindowWidth;
       case 503: /* GLUT_INIT_WINDOW_HEIGHT */
         return GLUT.initWindowHeight;
-      case 700: /* GLUT_ELAPSED_TIME */
-        return Date.now() - GLUT.initTime;
-      case 0x0069: /* GLUT_WINDOW_STENCIL_SIZE */
-        return Module.ctx.getContextAttributes().stencil ? 8 : 0;
-      case 0x006A: /* GLUT_WINDOW_DEPTH_SIZE */
-        return Module.ctx.getContextAttributes().depth ? 8 : 0;
-      case 0x006E: /* GLUT_WINDOW_ALPHA_SIZE */
-        return Module.ctx.getContextAttributes().alpha ? 8 : 0;
-      case 0x0078: /* GLUT_WINDOW_NUM_SAMPLES */
-        return Module.ctx.getContextAttributes().antialias ? 1 : 0;
       default:
         throw 'glutGet(' + type + ') not implemented yet';
     }
