@@ -40,9 +40,9 @@ const std::uint8_t* fileTexel(const std::uint8_t* pixels, int x, int row, int wi
 void checkLoaded(const TGA& image, const std::uint8_t* data, std::size_t size) {
     check(image.pixels != nullptr, "loaded without a buffer");
     check(isAcceptedSide(image.width) && isAcceptedSide(image.height), "loaded a refused size");
-    check(image.format == GL_RGB || image.format == GL_RGBA, "loaded with no GL format");
+    check(image.format == TGA::rgb || image.format == TGA::rgba, "loaded with no GL format");
     check(size >= 18, "loaded a file shorter than its header");
-    const int bytesPerPixel = image.format == GL_RGBA ? 4 : 3;
+    const int bytesPerPixel = image.format == TGA::rgba ? 4 : 3;
     check(data[16] == bytesPerPixel * 8, "format does not match the depth");
     const std::size_t start = 18 + data[0];
     const std::size_t pixelBytes =

@@ -122,7 +122,7 @@ unsigned char* TGA::getData(FILE* stream, int pixelCount, int bitsPerPixel) {
 unsigned char* TGA::getRGBA(FILE* stream, int pixelCount) {
     unsigned char* data = readPixels(stream, pixelCount, 4);
     if (data != nullptr) {
-        format = GL_RGBA;
+        format = rgba;
     }
     return data;
 }
@@ -130,7 +130,7 @@ unsigned char* TGA::getRGBA(FILE* stream, int pixelCount) {
 unsigned char* TGA::getRGB(FILE* stream, int pixelCount) {
     unsigned char* data = readPixels(stream, pixelCount, 3);
     if (data != nullptr) {
-        format = GL_RGB;
+        format = rgb;
     }
     return data;
 }
@@ -152,7 +152,7 @@ unsigned char* TGA::readPixels(FILE* stream, int pixelCount, int bytesPerPixel) 
 
 // GL takes the first row as the bottom one; a top-left file stores it last.
 void TGA::flipRows() {
-    const std::size_t rowSize = static_cast<std::size_t>(width) * (format == GL_RGBA ? 4 : 3);
+    const std::size_t rowSize = static_cast<std::size_t>(width) * (format == rgba ? 4 : 3);
     unsigned char* top = pixels;
     unsigned char* bottom = pixels + rowSize * static_cast<std::size_t>(height - 1);
     for (; top < bottom; top += rowSize, bottom -= rowSize) {

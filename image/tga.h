@@ -1,9 +1,10 @@
 // Loader for uncompressed true-colour TGA images, delivering pixels ready for
-// a GL texture upload: rows bottom-up, bytes in RGB or RGBA order.
+// a GL texture upload: rows bottom-up, bytes in RGB or RGBA order. A file-format
+// reader: it knows GL's two pixel-format values, not GL itself, so it builds
+// and is tested where no GL is installed.
 #pragma once
 
-#include "opengl.h"
-
+#include <cstdint>
 #include <cstdio>
 
 class TGA {
@@ -15,6 +16,10 @@ public:
     static constexpr int badSize = 15;
     static constexpr int badDepth = 16;
     static constexpr int pixelsUnreadable = 17;
+
+    // Values of format: GL_RGB and GL_RGBA, which the programs check against GL's.
+    static constexpr std::uint32_t rgb = 0x1907;
+    static constexpr std::uint32_t rgba = 0x1908;
 
     TGA() = default;
     ~TGA();
@@ -29,7 +34,7 @@ public:
     unsigned char* getRGBA(FILE* stream, int pixelCount);
     unsigned char* getRGB(FILE* stream, int pixelCount);
 
-    GLenum format = 0;  // GL_RGB or GL_RGBA once the pixels are read in full
+    std::uint32_t format = 0;  // rgb or rgba once the pixels are read in full
     int width = 0;
     int height = 0;
     unsigned char* pixels = nullptr;

@@ -6,6 +6,8 @@
 #include "opengl.h"
 #include "tga.h"
 
+static_assert(TGA::rgb == GL_RGB && TGA::rgba == GL_RGBA, "the loader's formats are GL's");
+
 void CreateTexture(GLuint* table, const char* fileName, int slot) {
     TGA image;
     if (fileName == nullptr) {

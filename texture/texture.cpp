@@ -8,6 +8,7 @@
 namespace {
 
 constexpr unsigned char kEscape = 27;
+static_assert(TGA::rgb == GL_RGB && TGA::rgba == GL_RGBA, "the loader's formats are GL's");
 
 // The image goes into the default texture object, which stays bound.
 GLuint textureID = 0;

@@ -9,6 +9,11 @@
 #include "tga.h"
 #include "tga_encoder.h"
 
+// The loader is a file-format library: its header brings in nothing of GL's.
+#ifdef GL_RGB
+#error "tga.h includes GL's headers"
+#endif
+
 namespace {
 
 // Bytes that differ from pixel to pixel and channel to channel.
@@ -73,7 +78,7 @@ TEST_P(TgaLoadsImage, ExchangesRedAndBlueAndKeepsGreenAndAlpha) {
             file(concat(encodeHeader(c.width, c.height, c.bitsPerPixel), pixelBlock)).c_str()),
         TGA::loaded);
 
-    EXPECT_EQ(image.format, bytesPerPixel == 4 ? GLenum{GL_RGBA} : GLenum{GL_RGB});
+    EXPECT_EQ(image.format, bytesPerPixel == 4 ? TGA::rgba : TGA::rgb);
     EXPECT_EQ(image.width, c.width);
     EXPECT_EQ(image.height, c.height);
     ASSERT_NE(image.pixels, nullptr);

@@ -23,7 +23,7 @@ Picture loadImage(const std::filesystem::path& path) {
     if (result != TGA::loaded) {
         throw std::runtime_error("cannot load " + path.string() + ": " + std::to_string(result));
     }
-    const int bytesPerPixel = image.format == GL_RGBA ? 4 : 3;
+    const int bytesPerPixel = image.format == TGA::rgba ? 4 : 3;
     Picture picture(image.width, image.height);
     for (int row = 0; row < image.height; ++row) {
         for (int x = 0; x < image.width; ++x) {
