@@ -10,10 +10,16 @@
 //
 // "First picture" is the first clear or draw of WebGL into a canvas that
 // fills the tab, timed from the start of the navigation.
+//
+// Then Lighthouse's mobile performance score of each page (its own simulated
+// phone), the median of LIGHTHOUSE_RUNS runs (5) after two that warm the
+// browser: the first loads in a fresh browser compile the software GPU's
+// shaders cold. On a shared machine the score spreads by 20 points or more.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import lighthouse from 'lighthouse';
 import puppeteer from 'puppeteer-core';
 
 import { StaticHost } from '../../tools/webhost/host.mjs';
@@ -21,6 +27,8 @@ import { StaticHost } from '../../tools/webhost/host.mjs';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const siteDir = process.env.WEB_SITE_DIR ?? path.join(here, '../../build-web/site');
 const kRounds = Number(process.env.ROUNDS ?? 5);
+const kLighthouseRuns = Number(process.env.LIGHTHOUSE_RUNS ?? 5);
+const kLighthouseWarmUps = 2;
 const kPhone = { width: 412, height: 823, deviceScaleFactor: 1.75, isMobile: true, hasTouch: true };
 const kSlow4g = {
   offline: false, latency: 150,
@@ -117,11 +125,23 @@ const browser = await puppeteer.launch({
 });
 const pages = ['empty-webgl.html', 'masking.html', 'texture.html'];
 const results = Object.fromEntries(pages.map((page) => [page, []]));
+const auditedPages = ['index.html', 'masking.html', 'texture.html'];
+const performanceScores = Object.fromEntries(auditedPages.map((page) => [page, []]));
 try {
   await load(browser, host.url('empty-webgl.html'));  // warms the browser, not counted
   for (let round = 0; round < kRounds; ++round) {
     for (const page of pages) {
       results[page].push(await load(browser, host.url(page)));
+    }
+  }
+  const port = Number(new URL(browser.wsEndpoint()).port);
+  for (const page of auditedPages) {
+    for (let run = 0; run < kLighthouseWarmUps + kLighthouseRuns; ++run) {
+      const { lhr } = await lighthouse(host.url(page),
+        { port, output: 'json', logLevel: 'error', onlyCategories: ['performance'] });
+      if (run >= kLighthouseWarmUps) {
+        performanceScores[page].push(Math.round(lhr.categories.performance.score * 100));
+      }
     }
   }
 } finally {
@@ -141,4 +161,10 @@ for (const page of pages) {
   console.log(`${page.padEnd(18)} ${`${(time / 1000).toFixed(2)} s`.padStart(13)} ` +
     `${`${(time / empty).toFixed(2)}x`.padStart(8)} ${kib(served).padStart(14)} ` +
     `${kib(unpacked).padStart(18)}`);
+}
+console.log();
+console.log(`Lighthouse mobile performance, median of ${kLighthouseRuns} after ${kLighthouseWarmUps} warm-up runs:`);
+for (const page of auditedPages) {
+  console.log(`${page.padEnd(18)} ${String(median(performanceScores[page])).padStart(4)}` +
+    `    by run: ${performanceScores[page].join(' ')}`);
 }
