@@ -1,10 +1,13 @@
-# Front door: `make run` and `make test`. CMake does the building.
-BUILD_DIR ?= build
-WERROR := $(if $(CI),-DWARNINGS_AS_ERRORS=ON)
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release $(WERROR)
+# The front door. Each target installs what is missing (scripts/deps.sh: as
+# root, or it prints the one apt-get line to run) and then runs a workflow of
+# CMakePresets.json, which describes every build. `make build` only builds.
+WEB_PORT ?= 8000
 FUZZ_SECONDS ?= 120
+export FUZZ_SECONDS
+NODE_PACKAGES := node_modules/.package-lock.json
+RELEASES := release-amd64 release-arm64 release-windows release-site
 
-.PHONY: all deps test-deps build run test docs web web-site cross dist dist-test sanitize fuzz \
+.PHONY: all deps build run check test docs web web-site cross dist dist-test sanitize fuzz \
 	benchmark bench-web clean
 
 all: build
@@ -12,71 +15,83 @@ all: build
 deps:
 	@scripts/deps.sh native
 
+build:
+	cmake --preset default
+	cmake --build --preset default
+
+run: deps build
+	@scripts/run.sh build
+
+# The inner loop: the loader's unit tests and the programs on Xvfb.
+check: deps
+	cmake --workflow --preset check
+
+# Every test that runs on this machine, the browser pages included.
+test: deps web-site
+	@scripts/deps.sh browser
+	cmake --workflow --preset default
+
+# The pictures of docs/how-it-works.md, drawn by the real programs on a private X server.
+docs: deps build
+	@scripts/docs.sh build
+
 # The browser side's own packages (the closure compiler, puppeteer-core, pngjs,
 # lighthouse), pinned in package-lock.json; installed again when it changes.
-node_modules/.package-lock.json: package-lock.json
+$(NODE_PACKAGES): package-lock.json
 	@scripts/deps.sh web
 	@npm ci --no-audit --no-fund --loglevel=error
 
-test-deps: node_modules/.package-lock.json
-	@scripts/deps.sh native web browser
-
-build: deps
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
-	cmake --build $(BUILD_DIR) --parallel
-
-run: build
-	@scripts/run.sh $(BUILD_DIR)
-
-test: test-deps build web-site
-	cd $(BUILD_DIR) && ctest --output-on-failure --parallel 2
-
-# The pictures of docs/how-it-works.md, drawn by the real programs on a private X server.
-docs: build
-	@scripts/docs.sh $(BUILD_DIR)
-
-# Both programs in the browser: build-web/site/, served at http://127.0.0.1:8000/.
-web: web-site
-	@EXTRA_CMAKE_FLAGS="$(WERROR)" scripts/web.sh serve
-
-web-site: node_modules/.package-lock.json
+# Both programs in the browser: build-web/site/, served as common hosts serve it.
+web-site: $(NODE_PACKAGES)
 	@scripts/deps.sh web
-	@EXTRA_CMAKE_FLAGS="$(WERROR)" scripts/web.sh
+	cmake --workflow --preset web
 
-# Linux arm64, Windows and s390x: built into build-arm64/, build-windows/ and
-# build-s390x/, and tested under qemu and Wine with this machine's drivers.
-cross: build
+web: web-site
+	node tools/webhost/host.mjs build-web/site $(WEB_PORT)
+
+# Linux arm64, Windows and s390x, tested under qemu and Wine with the native
+# build's end-to-end drivers.
+cross: deps build
 	@scripts/deps.sh cross
-	@EXTRA_CMAKE_FLAGS="$(WERROR)" scripts/cross.sh
+	@scripts/windows-freeglut.sh
+	cmake --workflow --preset arm64
+	cmake --workflow --preset windows
+	cmake --workflow --preset s390x
 
-# Every download into dist/: Debian packages for amd64 and arm64, a Windows
-# zip, the site as an archive, and SHA256SUMS; the same bytes from any clone.
-dist: web-site
-	@scripts/deps.sh cross dist
-	@scripts/dist.sh
+# Every download into dist/, dated by the last commit so that any clone of it
+# makes the same bytes.
+dist: export SOURCE_DATE_EPOCH := $(shell git log -1 --format=%ct)
+dist: $(NODE_PACKAGES)
+	@scripts/deps.sh native web cross dist
+	@scripts/windows-freeglut.sh
+	$(foreach release,$(RELEASES),cmake --workflow --preset $(release) &&) true
+	rm -rf dist && mkdir dist
+	mv build-dist-*/*.deb build-dist-windows/*.zip build-web/*.tar.gz dist/
+	cd dist && sha256sum -- *.deb *.zip *.tar.gz >SHA256SUMS && cat SHA256SUMS
 
 # The downloads installed, run, purged and made again elsewhere. Installs
 # packages on this machine (as root), so it is kept out of make test.
-dist-test: build dist
+dist-test: deps build dist
 	@scripts/deps.sh dist-test
-	@scripts/dist-test.sh $(BUILD_DIR)
+	@scripts/dist-test.sh build
 
-# The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The unit and desktop tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
-	EXTRA_CMAKE_FLAGS="$(WERROR)" scripts/sanitize.sh
+	cmake --workflow --preset sanitize
 
 # The loader's fuzzer, for FUZZ_SECONDS seconds.
 fuzz: deps
-	EXTRA_CMAKE_FLAGS="$(WERROR)" scripts/fuzz.sh $(FUZZ_SECONDS)
+	cmake --workflow --preset fuzz
 
-benchmark: build
-	$(BUILD_DIR)/benchmarks/tga_benchmark --benchmark_report_aggregates_only=true
+benchmark: deps build
+	build/benchmarks/tga_benchmark --benchmark_report_aggregates_only=true
 
-# The program pages' first picture on a phone (CPU 4x slower, slow 4G) against
-# an empty WebGL page, served as common hosts serve them.
-bench-web: test-deps web-site
+# The program pages on an emulated phone against an empty WebGL page: first
+# picture, bytes fetched, and Lighthouse's performance scores.
+bench-web: web-site
+	@scripts/deps.sh browser
 	node benchmarks/web/first-picture.mjs
 
 clean:
-	rm -rf $(BUILD_DIR) build-web build-sanitize build-fuzz build-arm64 build-windows build-s390x \
+	rm -rf build build-web build-sanitize build-fuzz build-arm64 build-windows build-s390x \
 		build-dist-amd64 build-dist-arm64 build-dist-windows dist

@@ -15,7 +15,7 @@ set -eu
 here=$(pwd)
 build=${1:-build}
 driver=$here/$build/tests/dist/package_test
-package=texture-masking-demos
+package=$(dpkg-deb -f "$here"/dist/*_amd64.deb Package)
 export REFERENCE_FOLDER="$here/$build/run"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -69,11 +69,8 @@ step "the Windows zip, unpacked into a folder with spaces, under Wine"
 mkdir "My Downloads"
 (cd "My Downloads" && unzip -q "$here"/dist/${package}-*-windows-x64.zip)
 folder=$(echo "$work/My Downloads"/${package}-*-windows-x64)
-export WINEPREFIX="$work/wine"
-"$here/cmake/toolchains/wine.sh" wineboot --init >/dev/null 2>&1
-wineserver --wait  # else the next program's windows go to wineboot's (absent) display
 # (GLUT on Windows takes no -display.)
-PROGRAM_EMULATOR="$here/cmake/toolchains/wine.sh" RUN_FOLDER="$folder" \
+WINEPREFIX="$work/wine" PROGRAM_EMULATOR="$here/cmake/toolchains/wine.sh" RUN_FOLDER="$folder" \
     MASKING_COMMAND="$folder/masking.exe" TEXTURE_COMMAND="$folder/texture.exe" \
     "$driver" --gtest_filter=-*Arguments*
 
