@@ -7,7 +7,7 @@ set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
-# Where scripts/cross.sh installs the static freeglut.
+# Where scripts/windows-freeglut.sh installs the static freeglut.
 set(FREEGLUT_ROOT ${CMAKE_SOURCE_DIR}/build-windows/freeglut CACHE PATH "MinGW freeglut")
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 ${FREEGLUT_ROOT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

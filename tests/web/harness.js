@@ -68,7 +68,8 @@ export class Site {
   }
 }
 
-export async function launchBrowser() {
+// With `webgl: false`, WebGL is turned off, as a user or a policy can turn it off.
+export async function launchBrowser({ webgl = true } = {}) {
   return puppeteer.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
@@ -77,6 +78,7 @@ export async function launchBrowser() {
       '--disable-component-update', '--disable-sync', '--disable-quic',
       // WebGL in software, the same on every machine.
       '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+      ...(webgl ? [] : ['--disable-webgl']),
     ],
   });
 }

@@ -49,7 +49,7 @@ ProgramProcess::ProgramProcess(const std::string& binary, const std::string& fol
         // Mesa's software rasteriser: the same pixels on every machine.
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         // The sanitizer run keeps GL's driver loaded to the end, so that leak
-        // reports can name it (see scripts/sanitize.sh).
+        // reports can name it (see tests/CMakeLists.txt).
         if (const char* preload = getenv("PROGRAM_PRELOAD")) {
             setenv("LD_PRELOAD", preload, 1);
         }

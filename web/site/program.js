@@ -5,6 +5,8 @@
 // "Image.tga" and the program runs again; the file never leaves the browser.
 // When the browser takes the GL context away, the program starts again on a
 // fresh canvas, as a desktop program would be started again after a GPU reset.
+// Where the browser has no WebGL at all, the page says so instead, with a
+// picture of what the program shows, and the program is not run.
 //
 // Loaded deferred from the page's head, it starts the downloads that the
 // first picture waits for (the images, and the WebAssembly, compiled as it
@@ -29,6 +31,11 @@
   const programKeys = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', ' ',
     'PageUp', 'PageDown', 'Home', 'End']);
   const kNoticeSeconds = 6;
+
+  // The page's inline script has asked for the context already; null here
+  // means WebGL is turned off, blocked or missing.
+  const hasWebGL = typeof WebGLRenderingContext !== 'undefined' &&
+    document.getElementById('canvas').getContext('webgl', contextAttributes) !== null;
 
   let current = null;  // the running program's module
   let lastImages = null;  // what it was started with, to start it again
@@ -235,8 +242,20 @@
   }
 
   async function runOnFile(file) {
+    if (!hasWebGL) {
+      showNoWebGL();
+      return;
+    }
     const bytes = new Uint8Array(await file.arrayBuffer());
     run(new Map([[droppedImageName, bytes]]));
+  }
+
+  function showNoWebGL() {
+    document.documentElement.classList.add('no-webgl');
+    const why = document.getElementById('no-webgl');
+    why.hidden = false;
+    // Said again, for a screen reader, each time a picked file cannot run.
+    why.firstElementChild.replaceWith(why.firstElementChild.cloneNode(true));
   }
 
   window.addEventListener('keydown', (event) => {
@@ -265,6 +284,10 @@
     });
   }
 
+  if (!hasWebGL) {
+    showNoWebGL();
+    return;
+  }
   const compiled = compileProgram();
   const images = fetchImages();
   document.addEventListener('DOMContentLoaded', () => {

@@ -1,0 +1,92 @@
+// The program pages in a browser with WebGL turned off: one plain line that
+// says so, with what to try, the picture that the index shows of the program,
+// no loading line, no exit status and no uncaught error; the links work, and
+// the viewer's picker answers with the same line.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { launchBrowser, plainTga, ProgramPage, Site } from './harness.js';
+
+let browser;
+before(async () => {
+  browser = await launchBrowser({ webgl: false });
+});
+after(async () => {
+  await browser.close();
+});
+
+// What a person sees of the page, once its picture has loaded.
+async function whatShows(page) {
+  await page.waitForFunction(() => document.querySelector('#no-webgl img')?.complete);
+  return page.evaluate(() => {
+    const shows = (selector) => {
+      const element = document.querySelector(selector);
+      return element !== null && element.getClientRects().length > 0;
+    };
+    const picture = document.querySelector('#no-webgl img');
+    return {
+      line: document.querySelector('#no-webgl p').textContent.replace(/\s+/g, ' '),
+      pictureWidth: shows('#no-webgl img') ? picture.naturalWidth : 0,
+      canvas: shows('canvas'),
+      loading: shows('#loading'),
+      ending: shows('#ending'),
+      link: document.querySelector('#no-webgl a')?.getAttribute('href'),
+    };
+  });
+}
+
+for (const [program, title] of [['masking', 'Masking'], ['texture', 'Texture']]) {
+  describe(`${program}.html without WebGL`, () => {
+    test('says so in one line, shows its picture, and runs nothing', async () => {
+      const site = await new Site({}, { withSiteImages: true }).start();
+      const page = await ProgramPage.open(browser, site, program);
+      try {
+        const seen = await whatShows(page.page);
+        assert.equal(seen.line, `${title} needs WebGL, which this browser has turned off or ` +
+          'does not have. Turn WebGL on in the browser\'s settings, or open this page in ' +
+          'another browser.');
+        assert.ok(seen.pictureWidth > 0, 'the program\'s picture does not show');
+        assert.deepEqual([seen.canvas, seen.loading, seen.ending], [false, false, false],
+          'a canvas, loading line or status line shows');
+        assert.equal(seen.link, 'index.html');
+        await page.press('Escape');
+        await new Promise((resolve) => setTimeout(resolve, 500));
+        assert.equal((await whatShows(page.page)).ending, false, 'a status line appeared');
+        assert.deepEqual(page.errors, [], 'uncaught exceptions in the page');
+
+        await Promise.all([page.page.waitForNavigation(), page.page.click('#no-webgl a')]);
+        assert.match(page.page.url(), /index\.html$/);
+      } finally {
+        await page.close();
+        await site.close();
+      }
+    });
+  });
+}
+
+test('the viewer\'s picker, without WebGL, answers with the same line', async () => {
+  const site = await new Site({}, { withSiteImages: true }).start();
+  const page = await ProgramPage.open(browser, site, 'texture');
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'no_webgl.'));
+  try {
+    const picked = path.join(scratch, 'picked.tga');
+    fs.writeFileSync(picked, plainTga([255, 0, 0]));
+    const [chooser] = await Promise.all([
+      page.page.waitForFileChooser(),
+      page.page.click('::-p-text(Open a .tga picture)'),
+    ]);
+    await chooser.accept([picked]);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const seen = await whatShows(page.page);
+    assert.match(seen.line, /^Texture needs WebGL/);
+    assert.deepEqual([seen.canvas, seen.ending], [false, false]);
+    assert.deepEqual(page.errors, [], 'uncaught exceptions in the page');
+  } finally {
+    fs.rmSync(scratch, { recursive: true, force: true });
+    await page.close();
+    await site.close();
+  }
+});
