@@ -26,9 +26,10 @@ run: deps build
 check: deps
 	cmake --workflow --preset check
 
-# Every test that runs on this machine, the browser pages included.
-test: deps web-site
-	@scripts/deps.sh browser
+# Every test that runs on this machine, the browser pages included (their
+# first test builds the site with the web preset).
+test: deps $(NODE_PACKAGES)
+	@scripts/deps.sh web browser
 	cmake --workflow --preset default
 
 # The pictures of docs/how-it-works.md, drawn by the real programs on a private X server.
