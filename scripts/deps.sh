@@ -3,7 +3,7 @@
 # when not root, prints the one command that would.
 #   native  build, run and test the desktop programs, fuzz and benchmark
 #   web     build the browser pages (emscripten, ImageMagick, and node with npm)
-#   browser test the browser pages (Chromium)
+#   browser test the browser pages (Chromium, Firefox ESR, WebKitGTK)
 #   cross   build and test for Linux arm64, Windows and s390x (make cross)
 #   dist    make the downloads (make dist; with cross and web)
 #   dist-test  install, run and check them (make dist-test)
@@ -18,7 +18,7 @@ for part in "$@"; do
             xvfb libx11-dev libxtst-dev libpng-dev libgtest-dev libbenchmark-dev
             clang libclang-rt-14-dev" ;;
         web) packages="$packages cmake make emscripten python3 imagemagick" ;;
-        browser) packages="$packages chromium" ;;
+        browser) packages="$packages chromium firefox-esr webkit2gtk-driver xvfb" ;;
         cross) packages="$packages qemu-user wine wine64 dpkg-dev googletest
             g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-mingw-w64-x86-64-posix
             freeglut3-dev:arm64 libglu1-mesa-dev:arm64 libgl-dev:arm64

@@ -1,7 +1,12 @@
 // Runs the site's pages as a person would: served from 127.0.0.1, opened in
-// headless Chromium from Debian's package, driven with real key and drop
-// events, and judged by the pixels of the page's screenshots.
+// a browser from Debian's packages, driven with real key and drop events, and
+// judged by the pixels of the page's screenshots. WEB_ENGINE picks the
+// browser: chromium (headless, the default), firefox (Firefox ESR, through
+// puppeteer over WebDriver BiDi) or webkit (WebKitGTK's MiniBrowser, through
+// WebKitWebDriver); the last two show their windows on a private Xvfb, where
+// Mesa gives them WebGL.
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -10,11 +15,29 @@ import puppeteer from 'puppeteer-core';
 import { after, afterEach, before } from 'node:test';
 
 import { StaticHost } from '../../tools/webhost/host.mjs';
+import { launchWebKit } from './webkit.js';
+
+export const engine = process.env.WEB_ENGINE ?? 'chromium';
+if (!['chromium', 'firefox', 'webkit'].includes(engine)) {
+  throw new Error(`WEB_ENGINE is chromium, firefox or webkit, not ${engine}`);
+}
+// What only Chromium's DevTools protocol can do here: emulate a touch screen
+// and a pixel ratio, and drag a file from disk onto a page.
+export const chromiumOnly = engine === 'chromium' ? false : 'needs Chromium\'s emulation';
 
 const siteDir = process.env.WEB_SITE_DIR;
 if (!siteDir || !fs.existsSync(path.join(siteDir, 'masking.html'))) {
   throw new Error(`no site in WEB_SITE_DIR (${siteDir}): build it with make web-site`);
 }
+
+// WebKit's driver reports neither uncaught errors nor the console, so there
+// each page notes them itself, from a script put first in its head.
+const pageNotes = `window.pageNotes = { errors: [], logs: [] };
+addEventListener('error', (event) => pageNotes.errors.push(event.message));
+addEventListener('unhandledrejection', (event) => pageNotes.errors.push(String(event.reason)));
+const log = console.log;
+console.log = (...args) => { pageNotes.logs.push(args.join(' ')); log(...args); };
+`;
 
 // The programs and their pages, without the site's own images.
 const programFiles = fs.readdirSync(siteDir).filter((name) => !name.endsWith('.tga'));
@@ -39,6 +62,14 @@ export class Site {
     }
     for (const [name, bytes] of Object.entries(images)) {
       this.write(name, bytes);
+    }
+    if (engine === 'webkit') {
+      this.write('page-notes.js', pageNotes);
+      for (const page of programFiles.filter((name) => name.endsWith('.html'))) {
+        const file = path.join(this.folder, page);
+        fs.writeFileSync(file, fs.readFileSync(file, 'utf8')
+          .replace('<head>', '<head>\n<script src="page-notes.js"></script>'));
+      }
     }
     this.host = new StaticHost(this.folder);
   }
@@ -68,19 +99,49 @@ export class Site {
   }
 }
 
-// With `webgl: false`, WebGL is turned off, as a user or a policy can turn it off.
-export async function launchBrowser({ webgl = true } = {}) {
-  return puppeteer.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--no-sandbox', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--disable-quic',
-      // WebGL in software, the same on every machine.
-      '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      ...(webgl ? [] : ['--disable-webgl']),
-    ],
+// A private X server for a browser's windows; `name` is its DISPLAY.
+async function startDisplay() {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1200x24',
+    '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  const number = await new Promise((resolve, reject) => {
+    server.stdio[3].once('data', (data) => resolve(String(data).trim()));
+    server.once('exit', () => reject(new Error('Xvfb did not start')));
   });
+  return { name: `:${number}`, stop: () => server.kill() };
+}
+
+// The engine's browser, with WebGL, or with `webgl: false` with WebGL turned
+// off, as a user or a policy can turn it off.
+export async function launchBrowser({ webgl = true } = {}) {
+  if (engine === 'chromium') {
+    return puppeteer.launch({
+      executablePath: '/usr/bin/chromium',
+      headless: true,
+      args: [
+        '--no-sandbox', '--no-first-run', '--disable-background-networking',
+        '--disable-component-update', '--disable-sync', '--disable-quic',
+        // WebGL in software, the same on every machine.
+        '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+        ...(webgl ? [] : ['--disable-webgl']),
+      ],
+    });
+  }
+  const display = await startDisplay();
+  const browser = engine === 'firefox'
+    ? await puppeteer.launch({
+      browser: 'firefox',
+      executablePath: '/usr/bin/firefox-esr',
+      headless: false,
+      env: { ...process.env, DISPLAY: display.name },
+      extraPrefsFirefox: webgl ? {} : { 'webgl.disabled': true },
+    })
+    : await launchWebKit({ display: display.name, webgl });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    display.stop();
+  };
+  return browser;
 }
 
 // The legacy-GL emulation's harmless chatter, kept out of the test log.
@@ -93,7 +154,8 @@ export class ProgramPage {
     { width = 1024, height = 768, ratio = 1, touch = false } = {}) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
-    const programPage = new ProgramPage(context, page, await page.createCDPSession(), touch);
+    const session = engine === 'chromium' ? await page.createCDPSession() : null;
+    const programPage = new ProgramPage(context, page, session, touch);
     await programPage.resize(width, height, ratio);
     await page.goto(site.url(`${program}.html`));
     return programPage;
@@ -106,6 +168,9 @@ export class ProgramPage {
     this.touch = touch;
     this.errors = [];  // uncaught exceptions in the page
     this.printed = [];  // what the program printed, as the console shows it
+    if (engine === 'webkit') {
+      return;  // they come from page-notes.js: see notes()
+    }
     page.on('pageerror', (error) => this.errors.push(error.message));
     page.on('console', (message) => {
       const text = message.text();
@@ -117,6 +182,33 @@ export class ProgramPage {
     });
   }
 
+  // On WebKit, takes what page-notes.js noted into `errors` and `printed`.
+  async notes() {
+    if (engine === 'webkit') {
+      const { errors, logs } = await this.page.noted();
+      this.errors = errors;
+      this.printed = logs;
+    }
+    return this;
+  }
+
+  async evaluate(fn, ...args) {
+    return this.page.evaluate(fn, ...args);
+  }
+
+  async reload() {
+    await this.page.reload();
+  }
+
+  async goto(url) {
+    await this.page.goto(url);
+  }
+
+  // Waits until `fn`, run in the page, gives a true value.
+  async waitFor(fn, timeout = 20000) {
+    await this.page.waitForFunction(fn, { timeout });
+  }
+
   // The tab's size and pixel ratio. (The program fills the tab, so the
   // headless screen's own size, 800 x 600, plays no part.)
   async resize(width, height, ratio = 1) {
@@ -126,16 +218,51 @@ export class ProgramPage {
   }
 
   async press(key, times = 1) {
+    if (engine === 'webkit') {
+      await this.page.pressKeys(Array(times).fill(key));  // one round trip
+      return;
+    }
     for (let i = 0; i < times; ++i) {
       await this.page.keyboard.press(key);
     }
   }
 
-  // Drops a file from disk on the page, as a person drags one from a file manager.
+  // Drops a file from disk on the page, as a person drags one from a file
+  // manager. Only Chromium's driver drags files; elsewhere the page gets the
+  // same drop events from a script, with the file's bytes.
   async dropFile(filePath) {
-    const data = { items: [], files: [filePath], dragOperationsMask: 1 };
-    for (const type of ['dragEnter', 'dragOver', 'drop']) {
-      await this.session.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
+    if (engine === 'chromium') {
+      const data = { items: [], files: [filePath], dragOperationsMask: 1 };
+      for (const type of ['dragEnter', 'dragOver', 'drop']) {
+        await this.session.send('Input.dispatchDragEvent', { type, x: 100, y: 100, data });
+      }
+      return;
+    }
+    await this.page.evaluate((name, base64) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name));
+      const target = document.elementFromPoint(100, 100);
+      for (const type of ['dragenter', 'dragover', 'drop']) {
+        target.dispatchEvent(new DragEvent(type,
+          { dataTransfer: transfer, bubbles: true, cancelable: true, clientX: 100, clientY: 100 }));
+      }
+    }, path.basename(filePath), fs.readFileSync(filePath).toString('base64'));
+  }
+
+  // Picks a file with the viewer's button, as a person does in the file
+  // chooser that it opens; where the driver cannot answer a file chooser,
+  // the file goes to the button's file input as the chooser would put it.
+  async pickFile(filePath) {
+    if (engine === 'chromium') {
+      const [chooser] = await Promise.all([
+        this.page.waitForFileChooser(),
+        this.page.click('#open-picture'),
+      ]);
+      await chooser.accept([filePath]);
+    } else if (engine === 'firefox') {
+      await (await this.page.$('#picture-file')).uploadFile(filePath);
+    } else {
+      await this.page.setFiles('#picture-file', [filePath]);
     }
   }
 
@@ -185,12 +312,18 @@ export class ProgramPage {
     return new Picture(PNG.sync.read(await this.page.screenshot({ type: 'png' })));
   }
 
-  // Takes screenshots until `done` holds for one or the time is up; gives the last.
+  // Takes screenshots until `done` holds for one that the next one repeats,
+  // or the time is up; gives the last. A repeated picture is a settled one:
+  // a browser may hand key events on faster than it draws their frames.
   async waitForScreen(done, timeout = 20000) {
     const deadline = Date.now() + timeout;
     let picture = await this.screen();
-    while (!done(picture) && Date.now() < deadline) {
-      picture = await this.screen();
+    while (Date.now() < deadline) {
+      const next = await this.screen();
+      if (done(picture) && next.equals(picture)) {
+        break;
+      }
+      picture = next;
     }
     return picture;
   }
@@ -198,6 +331,7 @@ export class ProgramPage {
   // The status line and the printed lines, once the program has ended.
   async ending(timeout = 20000) {
     await this.page.waitForSelector('#ending:not([hidden])', { timeout });
+    await this.notes();
     return this.page.evaluate(() => ({
       status: document.getElementById('status').textContent,
       output: document.getElementById('output').textContent,
@@ -240,7 +374,7 @@ export function programPages(program) {
     opened = [];
     try {
       for (const { page } of closing) {
-        assert.deepEqual(page.errors, [], 'uncaught exceptions in the page');
+        assert.deepEqual((await page.notes()).errors, [], 'uncaught exceptions in the page');
       }
     } finally {
       for (const { site, page } of closing) {

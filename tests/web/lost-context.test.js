@@ -13,7 +13,7 @@ import { black, goodImages, shows, showsStartView, skyProbe } from './room.js';
 const startedAgain = (program) => `The GPU context was lost; ${program} started again.`;
 
 async function ended(page) {
-  return page.page.$eval('#ending', (ending) => !ending.hidden);
+  return page.evaluate(() => !document.getElementById('ending').hidden);
 }
 
 suite('masking page, its context lost', () => {

@@ -20,7 +20,7 @@ after(async () => {
 
 // What a person sees of the page, once its picture has loaded.
 async function whatShows(page) {
-  await page.waitForFunction(() => document.querySelector('#no-webgl img')?.complete);
+  await page.waitFor(() => document.querySelector('#no-webgl img')?.complete === true);
   return page.evaluate(() => {
     const shows = (selector) => {
       const element = document.querySelector(selector);
@@ -44,7 +44,7 @@ for (const [program, title] of [['masking', 'Masking'], ['texture', 'Texture']])
       const site = await new Site({}, { withSiteImages: true }).start();
       const page = await ProgramPage.open(browser, site, program);
       try {
-        const seen = await whatShows(page.page);
+        const seen = await whatShows(page);
         assert.equal(seen.line, `${title} needs WebGL, which this browser has turned off or ` +
           'does not have. Turn WebGL on in the browser\'s settings, or open this page in ' +
           'another browser.');
@@ -54,11 +54,12 @@ for (const [program, title] of [['masking', 'Masking'], ['texture', 'Texture']])
         assert.equal(seen.link, 'index.html');
         await page.press('Escape');
         await new Promise((resolve) => setTimeout(resolve, 500));
-        assert.equal((await whatShows(page.page)).ending, false, 'a status line appeared');
-        assert.deepEqual(page.errors, [], 'uncaught exceptions in the page');
+        assert.equal((await whatShows(page)).ending, false, 'a status line appeared');
+        assert.deepEqual((await page.notes()).errors, [], 'uncaught exceptions in the page');
 
-        await Promise.all([page.page.waitForNavigation(), page.page.click('#no-webgl a')]);
-        assert.match(page.page.url(), /index\.html$/);
+        await page.evaluate(() => document.querySelector('#no-webgl a').click());
+        await page.waitFor(() => document.querySelector('h1')?.textContent ===
+          'Texture and masking demos');
       } finally {
         await page.close();
         await site.close();
@@ -74,16 +75,12 @@ test('the viewer\'s picker, without WebGL, answers with the same line', async ()
   try {
     const picked = path.join(scratch, 'picked.tga');
     fs.writeFileSync(picked, plainTga([255, 0, 0]));
-    const [chooser] = await Promise.all([
-      page.page.waitForFileChooser(),
-      page.page.click('::-p-text(Open a .tga picture)'),
-    ]);
-    await chooser.accept([picked]);
+    await page.pickFile(picked);
     await new Promise((resolve) => setTimeout(resolve, 500));
-    const seen = await whatShows(page.page);
+    const seen = await whatShows(page);
     assert.match(seen.line, /^Texture needs WebGL/);
     assert.deepEqual([seen.canvas, seen.ending], [false, false]);
-    assert.deepEqual(page.errors, [], 'uncaught exceptions in the page');
+    assert.deepEqual((await page.notes()).errors, [], 'uncaught exceptions in the page');
   } finally {
     fs.rmSync(scratch, { recursive: true, force: true });
     await page.close();

@@ -13,8 +13,16 @@ const showsCentre = (colour) => (p) => near(colour, p.atNdc(0, 0));
 
 // Once the worker controls the page, it has kept the whole site.
 async function keptForOffline(page) {
-  await page.page.waitForFunction(() => navigator.serviceWorker.controller !== null,
-    { timeout: 20000 });
+  await page.waitFor(() => navigator.serviceWorker.controller !== null, 20000);
+}
+
+// WebKitGTK's MiniBrowser, driven, offers pages no service worker.
+async function skipWithoutServiceWorker(t, page) {
+  if (!await page.evaluate(() => 'serviceWorker' in navigator)) {
+    t.skip('this browser, driven, offers no service worker');
+    return true;
+  }
+  return false;
 }
 
 suite('the site, after one visit', () => {
@@ -26,43 +34,47 @@ suite('the site, after one visit', () => {
     await browser.close();
   });
 
-  test('runs both programs with the server gone', async () => {
+  test('runs both programs with the server gone', async (t) => {
     const site = await new Site({ ...goodImages(), 'Image.tga': tga(8, 8, () => red) }).start();
-    const visit = await ProgramPage.open(browser, site, 'masking');
-    let page = visit;
+    const page = await ProgramPage.open(browser, site, 'masking');
     try {
-      await visit.waitForScreen(showsStartView);
-      await keptForOffline(visit);
+      if (await skipWithoutServiceWorker(t, page)) {
+        return;
+      }
+      await page.waitForScreen(showsStartView);
+      await keptForOffline(page);
       const textureUrl = site.url('texture.html');
       await site.close();
 
-      await visit.page.reload();
-      assert.ok(showsStartView(await visit.waitForScreen(showsStartView)),
+      await page.reload();
+      assert.ok(showsStartView(await page.waitForScreen(showsStartView)),
         'the masking page did not come back offline');
       // The viewer was never opened, and yet it runs.
-      page = new ProgramPage(visit.context, await visit.context.newPage(), null, false);
-      await page.resize(1024, 768);
-      await page.page.goto(textureUrl);
+      await page.goto(textureUrl);
       assert.ok(showsCentre(red)(await page.waitForScreen(showsCentre(red))),
         'the texture page did not run offline');
-      assert.deepEqual([...visit.errors, ...page.errors], []);
+      assert.deepEqual((await page.notes()).errors, []);
     } finally {
-      await visit.close();
+      await page.close();
+      await site.close();
     }
   });
 
-  test('shows a changed image from the server on the next load', async () => {
+  test('shows a changed image from the server on the next load', async (t) => {
     const site = await new Site({ 'Image.tga': tga(8, 8, () => red) }).start();
     const page = await ProgramPage.open(browser, site, 'texture');
     try {
+      if (await skipWithoutServiceWorker(t, page)) {
+        return;
+      }
       await page.waitForScreen(showsCentre(red));
       await keptForOffline(page);
 
       site.write('Image.tga', tga(8, 8, () => green));
-      await page.page.reload();
+      await page.reload();
       assert.ok(showsCentre(green)(await page.waitForScreen(showsCentre(green))),
         'the reload showed the old image');
-      assert.deepEqual(page.errors, []);
+      assert.deepEqual((await page.notes()).errors, []);
     } finally {
       await page.close();
       await site.close();

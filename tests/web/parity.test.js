@@ -7,15 +7,22 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { PNG } from 'pngjs';
 
-import { Picture, ProgramPage, Site, launchBrowser } from './harness.js';
+import { Picture, ProgramPage, Site, engine, launchBrowser } from './harness.js';
 
 const desktopPictures = process.env.DESKTOP_PICTURES;
 
-// Filtering and rasterisation differ a little between Mesa and SwiftShader:
-// allow a small mean difference and a few stray edge pixels, no more.
-const kMeanDifference = 1;
-const kStrayShare = 0.002;  // pixels that differ by more than kStray in some channel
-const kStray = 24;
+// Filtering and rasterisation differ a little between the desktop's Mesa and
+// Chromium's SwiftShader: a small mean difference (0.18 of 255 measured) and
+// a few stray edge pixels. Firefox and WebKit draw with the desktop's own
+// Mesa on X and were measured to match it pixel for pixel; they are held
+// close to that, with room only for another processor's rounding.
+const tolerances = {
+  chromium: { meanDifference: 1, strayShare: 0.002 },
+  firefox: { meanDifference: 0.1, strayShare: 0.0005 },
+  webkit: { meanDifference: 0.1, strayShare: 0.0005 },
+};
+const { meanDifference: kMeanDifference, strayShare: kStrayShare } = tolerances[engine];
+const kStray = 24;  // a stray pixel differs by more than this in some channel
 
 // With no window manager, the desktop's full-screen window keeps a black
 // border at the screen's top left; its picture starts where the sky does.
@@ -61,7 +68,7 @@ test('the masking page at 1024 x 768 shows the desktop program\'s first picture'
     console.log(`mean difference ${mean.toFixed(3)}, ${(strayShare * 100).toFixed(3)}% stray`);
     assert.ok(mean < kMeanDifference, `mean difference ${mean.toFixed(3)} per channel`);
     assert.ok(strayShare < kStrayShare, `${(strayShare * 100).toFixed(2)}% of pixels differ`);
-    assert.deepEqual(page.errors, []);
+    assert.deepEqual((await page.notes()).errors, []);
   } finally {
     await site.close();
     await browser.close();

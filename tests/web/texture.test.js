@@ -6,7 +6,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe as suite, test } from 'node:test';
 
-import { describe, near, programPages, tga, tgaHeader } from './harness.js';
+import { chromiumOnly, describe, engine, near, programPages, tga, tgaHeader } from './harness.js';
 
 const topLeft = [200, 40, 40];
 const topRight = [40, 200, 40];
@@ -107,7 +107,7 @@ suite('texture page', () => {
   test('takes the gzip copy of Image.tga only while the server has no newer Image.tga',
     async () => {
       // The bytes of Image.tga itself that the page fetched (a HEAD brings none).
-      const fetchedInFull = () => page.page.evaluate(() => performance
+      const fetchedInFull = () => page.evaluate(() => performance
         .getEntriesByType('resource').filter((entry) => entry.name.endsWith('/Image.tga'))
         .some((entry) => entry.decodedBodySize > 0));
       await open({}, undefined, { withSiteImages: true });
@@ -116,39 +116,39 @@ suite('texture page', () => {
 
       // Put there after the copy, the same size: only its date tells them apart.
       page.site.write('Image.tga', quadrants(ours, {}, 256));
-      await page.page.reload();
+      await page.reload();
       assertShowsQuadrants(await page.waitForScreen(showsQuadrants(ours)), ours);
-      assert.equal(await fetchedInFull(), true, 'the replaced image was not fetched');
+      // Firefox gives no body size for what the service worker, which holds
+      // the page after its first picture, answered; the picture tells there.
+      if (engine !== 'firefox') {
+        assert.equal(await fetchedInFull(), true, 'the replaced image was not fetched');
+      }
     });
 
   test('opens a picked .tga file, and refuses a picked file it cannot load', async () => {
     await open({ 'Image.tga': quadrants(ours) });
     await page.waitForScreen(showsQuadrants(ours));
-    const input = await page.page.$('input[type=file]');
-    assert.equal(await input.evaluate((element) => element.accept), '.tga');
+    assert.equal(await page.evaluate(() => document.querySelector('input[type=file]').accept),
+      '.tga');
 
     const theirs = [bottomRight, topLeft, bottomLeft, topRight];
     const picked = path.join(scratch, 'picked.tga');
     fs.writeFileSync(picked, quadrants(theirs, { bitsPerPixel: 32 }));
-    const [chooser] = await Promise.all([
-      page.page.waitForFileChooser(),
-      page.page.click('::-p-text(Open a .tga picture)'),
-    ]);
-    await chooser.accept([picked]);
+    await page.pickFile(picked);
     assertShowsQuadrants(await page.waitForScreen(showsQuadrants(theirs)), theirs);
     assert.equal((await page.layout()).focused, true, 'the new run does not have the keys');
 
     const refused = path.join(scratch, 'cut-short.tga');
     fs.writeFileSync(refused, tgaHeader(64, 64));
-    await input.uploadFile(refused);
+    await page.pickFile(refused);
     assert.deepEqual(await page.ending(),
       { status: 'texture ended with exit status 1', output: 'Error occurred = 17' });
 
-    await input.uploadFile(picked);  // from the ending, the picker runs it again
+    await page.pickFile(picked);  // from the ending, the picker runs it again
     assertShowsQuadrants(await page.waitForScreen(showsQuadrants(theirs)), theirs);
   });
 
-  test('on a touch screen, Quit ends it with status 0', async () => {
+  test('on a touch screen, Quit ends it with status 0', { skip: chromiumOnly }, async () => {
     await open({ 'Image.tga': quadrants(ours) }, { width: 390, height: 844, touch: true });
     await page.waitForScreen(showsQuadrants(ours));
     await page.tap('Quit');
@@ -156,16 +156,17 @@ suite('texture page', () => {
       { status: 'texture ended with exit status 0', output: '' });
   });
 
-  test('draws at the screen\'s real pixels when the device pixel ratio is 2', async () => {
-    await open({ 'Image.tga': quadrants(ours) }, { width: 1024, height: 768, ratio: 2 });
-    const picture = await page.waitForScreen(showsQuadrants(ours));
+  test('draws at the screen\'s real pixels when the device pixel ratio is 2',
+    { skip: chromiumOnly }, async () => {
+      await open({ 'Image.tga': quadrants(ours) }, { width: 1024, height: 768, ratio: 2 });
+      const picture = await page.waitForScreen(showsQuadrants(ours));
 
-    assert.equal(picture.width, 2048);
-    assertShowsQuadrants(picture, ours);
-    const { width, height, bufferWidth, bufferHeight } = await page.layout();
-    assert.deepEqual({ width, height, bufferWidth, bufferHeight },
-      { width: 1024, height: 768, bufferWidth: 2048, bufferHeight: 1536 });
-  });
+      assert.equal(picture.width, 2048);
+      assertShowsQuadrants(picture, ours);
+      const { width, height, bufferWidth, bufferHeight } = await page.layout();
+      assert.deepEqual({ width, height, bufferWidth, bufferHeight },
+        { width: 1024, height: 768, bufferWidth: 2048, bufferHeight: 1536 });
+    });
 
   test('follows the tab when it is resized, the viewport with it', async () => {
     await open({ 'Image.tga': quadrants(ours) });
