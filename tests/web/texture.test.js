@@ -1,6 +1,8 @@
 // The viewer's page, used as a person uses it: its own image, one dropped on
-// the page, a high-density screen and a resized tab, judged by the pixels.
+// the page, photos and pictures of other kinds picked or dropped, a
+// high-density screen and a resized tab, judged by the pixels.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -31,14 +33,43 @@ function probes([tl, tr, bl, br]) {
 }
 
 const ours = [topLeft, topRight, bottomLeft, bottomRight];
-const showsQuadrants = (colours) => (p) => probes(colours).every(([x, y, c]) => near(c, p.atNdc(x, y)));
+const showsQuadrants = (colours, tolerance = 3) => (p) =>
+  probes(colours).every(([x, y, c]) => near(c, p.atNdc(x, y), tolerance));
 
-function assertShowsQuadrants(picture, colours) {
+function assertShowsQuadrants(picture, colours, tolerance = 3) {
   for (const [x, y, expected] of probes(colours)) {
     const seen = picture.atNdc(x, y);
-    assert.ok(near(expected, seen),
+    assert.ok(near(expected, seen, tolerance),
       `at (${x}, ${y}): expected ${describe(expected)}, observed ${describe(seen)}`);
   }
+}
+
+// A picture file of the four colours in quadrants, width x height, made by
+// ImageMagick, with `extra` options before the file is written.
+function quadrantPicture(file, width, height, [tl, tr, bl, br], extra = []) {
+  const half = `${width / 2}x${height / 2}`;
+  const rgb = (colour) => `xc:rgb(${colour.join(',')})`;
+  execFileSync('convert', ['(', '-size', half, rgb(tl), rgb(tr), '+append', ')',
+    '(', '-size', half, rgb(bl), rgb(br), '+append', ')', '-append', ...extra, file]);
+  return file;
+}
+
+// A JPEG file with an EXIF orientation tag (1 to 8), as a camera writes one:
+// an APP1 segment right after the start of the image, holding one IFD entry.
+function tagOrientation(file, orientation) {
+  const jpeg = fs.readFileSync(file);
+  const tiff = Buffer.alloc(26);
+  tiff.write('MM\0*', 0, 'latin1');  // big-endian TIFF
+  tiff.writeUInt32BE(8, 4);  // IFD0 right after this header
+  tiff.writeUInt16BE(1, 8);  // one entry:
+  tiff.writeUInt16BE(0x0112, 10);  // Orientation,
+  tiff.writeUInt16BE(3, 12);  // a SHORT,
+  tiff.writeUInt32BE(1, 14);  // one of them,
+  tiff.writeUInt16BE(orientation, 18);  // this one; no next IFD
+  const app1 = Buffer.concat([Buffer.from([0xff, 0xe1, 0, 2 + 6 + tiff.length]),
+    Buffer.from('Exif\0\0', 'latin1'), tiff]);
+  fs.writeFileSync(file, Buffer.concat([jpeg.subarray(0, 2), app1, jpeg.subarray(2)]));
+  return file;
 }
 
 suite('texture page', () => {
@@ -179,5 +210,84 @@ suite('texture page', () => {
     const { width, height, bufferWidth, bufferHeight } = await page.layout();
     assert.deepEqual({ width, height, bufferWidth, bufferHeight },
       { width: 640, height: 800, bufferWidth: 640, bufferHeight: 800 });
+  });
+});
+
+suite('texture page, a picture of your own', () => {
+  const pages = programPages('texture');
+  let page;
+  let scratch;
+  const theirs = [bottomRight, topLeft, topRight, bottomLeft];
+  // Lossy formats blur flat colours a little.
+  const kLossy = 12;
+
+  before(() => {
+    scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'web_picture.'));
+  });
+  after(() => {
+    fs.rmSync(scratch, { recursive: true, force: true });
+  });
+
+  async function openOurs() {
+    page = await pages.open({ 'Image.tga': quadrants(ours) });
+    await page.waitForScreen(showsQuadrants(ours));
+  }
+
+  const pictures = [
+    { name: 'a wide PNG, picked', file: 'wide.png', width: 300, height: 200, via: 'pickFile' },
+    { name: 'a tall WebP, dropped', file: 'tall.webp', width: 200, height: 300, via: 'dropFile' },
+    {
+      name: 'a JPEG stored on its side, upright by its EXIF orientation', file: 'photo.jpg',
+      width: 320, height: 240, via: 'pickFile',
+      // Stored turned a quarter left; orientation 6 tells viewers to turn it right.
+      extra: ['-rotate', '-90', '-quality', '95'], orientation: 6,
+    },
+  ];
+  for (const { name, file, width, height, via, extra, orientation } of pictures) {
+    test(`shows the centre square of ${name}`, async () => {
+      await openOurs();
+      let picture = quadrantPicture(path.join(scratch, file), width, height, theirs, extra);
+      if (orientation) {
+        picture = tagOrientation(picture, orientation);
+      }
+      await page[via](picture);
+      assertShowsQuadrants(await page.waitForScreen(showsQuadrants(theirs, kLossy)), theirs,
+        kLossy);
+    });
+  }
+
+  test('says plainly that a file is no picture, and keeps the picture on screen', async () => {
+    await openOurs();
+    const broken = path.join(scratch, 'holiday.jpg');
+    fs.writeFileSync(broken, Buffer.from('not a JPEG at all, only its name'));
+    await page.pickFile(broken);
+    await page.waitFor(() => !document.getElementById('notice').hidden);
+    assert.equal(await page.notice(),
+      'Cannot show holiday.jpg: this browser cannot read it as a picture.');
+    assertShowsQuadrants(await page.screen(), ours);
+    assert.equal(await page.evaluate(() => document.getElementById('ending').hidden), true);
+  });
+
+  test('keeps a transparent picture\'s alpha: a 32-bit TGA', async () => {
+    page = await pages.open({ 'Image.tga': quadrants(ours) });
+    page.site.write('clear.png', fs.readFileSync(quadrantPicture(path.join(scratch, 'clear.png'),
+      64, 32, ours, ['-alpha', 'set', '-channel', 'A', '-evaluate', 'set', '50%', '+channel'])));
+    const header = await page.evaluate(async () => {
+      const picture = await (await fetch('clear.png')).blob();
+      return Array.from((await window.pictureToTga(picture)).subarray(0, 18));
+    });
+    // 32 x 32 (the shorter side), 32 bits a pixel with 8 of alpha, bottom row first.
+    assert.deepEqual(header, [0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 32, 0, 32, 8]);
+  });
+
+  test('shows a 24-megapixel photo within seconds', async () => {
+    await openOurs();
+    const photo = quadrantPicture(path.join(scratch, 'camera.jpg'), 6000, 4000, theirs,
+      ['-quality', '90']);
+    const start = Date.now();
+    await page.pickFile(photo);
+    assertShowsQuadrants(await page.waitForScreen(showsQuadrants(theirs, kLossy), 60000), theirs,
+      kLossy);
+    console.log(`a 24-megapixel JPEG, from pick to picture: ${Date.now() - start} ms`);
   });
 });

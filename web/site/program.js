@@ -2,7 +2,9 @@
 // its images are read into its working folder before main starts, its canvas
 // is the whole tab, and when it ends the page says how, with the lines that it
 // printed. On the viewer's page a picked or dropped file becomes its
-// "Image.tga" and the program runs again; the file never leaves the browser.
+// "Image.tga" and the program runs again: a .tga file as it is, so that the
+// loader judges it, and any other picture as picture-to-tga.js makes it; the
+// file never leaves the browser.
 // When the browser takes the GL context away, the program starts again on a
 // fresh canvas, as a desktop program would be started again after a GPU reset.
 // Where the browser has no WebGL at all, the page says so instead, with a
@@ -246,7 +248,17 @@
       showNoWebGL();
       return;
     }
-    const bytes = new Uint8Array(await file.arrayBuffer());
+    let bytes;
+    if (/\.tga$/i.test(file.name)) {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } else {
+      try {
+        bytes = await window.pictureToTga(file);
+      } catch (error) {
+        say(`Cannot show ${file.name}: ${error.message}.`, kNoticeSeconds);
+        return;  // the picture on screen stays
+      }
+    }
     run(new Map([[droppedImageName, bytes]]));
   }
 
