@@ -148,15 +148,20 @@ export async function launchBrowser({ webgl = true } = {}) {
 const emulationNoise = /glVertexAttrib4f|using emscripten GL/;
 
 // A page of a program, in a browser context of its own, at the given size;
-// with `touch`, on an emulated touch screen (a phone or a tablet).
+// with `touch`, on an emulated touch screen (a phone or a tablet); with
+// `beforeLoad`, a function that runs in the page before its own scripts
+// (puppeteer's engines).
 export class ProgramPage {
   static async open(browser, site, program,
-    { width = 1024, height = 768, ratio = 1, touch = false } = {}) {
+    { width = 1024, height = 768, ratio = 1, touch = false, beforeLoad = null } = {}) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     const session = engine === 'chromium' ? await page.createCDPSession() : null;
     const programPage = new ProgramPage(context, page, session, touch);
     await programPage.resize(width, height, ratio);
+    if (beforeLoad) {
+      await page.evaluateOnNewDocument(beforeLoad);
+    }
     await page.goto(site.url(`${program}.html`));
     return programPage;
   }

@@ -1,0 +1,120 @@
+// A game controller on the masking page, judged by the pixels against key
+// presses on a second page. Headless Chromium has no controller, so a
+// stand-in answers navigator.getGamepads: one controller with the standard
+// mapping whose buttons and stick the test sets, as a person's hand would.
+import assert from 'node:assert/strict';
+import { describe as suite, test } from 'node:test';
+
+import { programPages } from './harness.js';
+import { black, goodImages, shows, showsStartView, skyProbe } from './room.js';
+
+const dpad = { up: 12, down: 13, left: 14, right: 15 };
+const faceButton = 0;
+const start = 9;
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Runs in the page before its scripts. `shown`: the browser shows the page
+// the controller at once (it was in use before), not only after a press.
+function standInController(shown) {
+  const pad = {
+    id: 'stand-in', index: 0, connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+    buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
+  };
+  window.controller = { pad, shown };
+  navigator.getGamepads = () => [window.controller.shown ? pad : null];
+}
+
+// A press as a thumb makes one: down for a tenth of a second, well short of a
+// held key's repeat, then up.
+async function pressButton(page, button) {
+  const set = (pressed) => page.evaluate((index, down) => {
+    Object.assign(window.controller.pad.buttons[index], { pressed: down, value: down ? 1 : 0 });
+    if (down && !window.controller.shown) {  // the first press shows it to the page
+      window.controller.shown = true;
+      window.dispatchEvent(new Event('gamepadconnected'));
+    }
+  }, button, pressed);
+  await set(true);
+  await pause(100);
+  await set(false);
+  await pause(100);
+}
+
+async function tilt(page, x, y) {
+  await page.evaluate((ax, ay) => {
+    window.controller.pad.axes = [ax, ay, 0, 0];
+  }, x, y);
+}
+
+suite('masking page with a game controller', () => {
+  const pages = programPages('masking');
+
+  async function open(size = {}, shown = false) {
+    const page = await pages.open(goodImages(),
+      { ...size, beforeLoad: `(${standInController})(${shown})` });
+    await page.waitForScreen(showsStartView);
+    return page;
+  }
+
+  test('d-pad presses give the picture that the same key presses give', async () => {
+    const withController = await open();
+    const withKeys = await open();
+    const presses = ['up', 'up', 'up', 'up', 'left', 'left', 'left', 'down', 'right'];
+    for (const direction of presses) {
+      await pressButton(withController, dpad[direction]);
+    }
+    for (const direction of presses) {
+      await withKeys.press(`Arrow${direction[0].toUpperCase()}${direction.slice(1)}`);
+    }
+    const expected = await withKeys.waitForScreen((p) => !showsStartView(p));
+    assert.ok((await withController.waitForScreen((p) => p.equals(expected))).equals(expected),
+      'the d-pad and the arrow keys gave different pictures');
+  });
+
+  test('the stick moves nothing inside its dead zone, and walks beyond it', async () => {
+    const withController = await open({}, true);
+    const withKeys = await open();
+    const first = await withController.screen();
+    await tilt(withController, 0.3, -0.45);
+    await pause(700);
+    assert.ok((await withController.screen()).equals(first), 'a resting stick moved the view');
+
+    await tilt(withController, 0, -1);
+    await pause(100);
+    await tilt(withController, 0, 0);
+    await withKeys.press('ArrowUp');
+    const expected = await withKeys.waitForScreen((p) => !p.equals(first));
+    assert.ok((await withController.waitForScreen((p) => p.equals(expected))).equals(expected),
+      'the stick pushed forward did not walk one step');
+  });
+
+  test('the face button switches night vision, already shown before the page loaded',
+    async () => {
+      const page = await open({}, true);
+      await pressButton(page, faceButton);
+      assert.ok(shows(await page.waitForScreen((p) => shows(p, skyProbe, black)), skyProbe, black),
+        'night vision did not turn the sky black');
+    });
+
+  test('Start ends the program with status 0', async () => {
+    const page = await open();
+    await pressButton(page, start);
+    assert.deepEqual(await page.ending(),
+      { status: 'masking ended with exit status 0', output: '' });
+  });
+
+  test('the touch buttons step aside while it is in use, and come back on a touch',
+    async () => {
+      const page = await open({ width: 1024, height: 768, touch: true });
+      const controlsShow = () => page.evaluate(() =>
+        getComputedStyle(document.querySelector('.touch-controls')).display !== 'none');
+      assert.equal(await controlsShow(), true, 'no touch buttons on a touch screen');
+
+      await pressButton(page, dpad.left);
+      assert.equal(await controlsShow(), false, 'the touch buttons stayed');
+
+      await page.page.touchscreen.tap(512, 300);
+      assert.equal(await controlsShow(), true, 'the touch buttons did not come back');
+    });
+});
