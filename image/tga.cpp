@@ -55,9 +55,10 @@ int TGA::readTGA(const char* path) {
     // own memory; a stdio buffer would only add a copy and a seek.
     std::setvbuf(stream, nullptr, _IONBF, 0);
 
-    // A file that ends inside the header reads as zeros there.
+    // A file that ends inside the header reads as zeros there, so the count
+    // of bytes read is not needed.
     unsigned char header[kHeaderSize] = {};
-    (void)std::fread(header, 1, sizeof header, stream);
+    [[maybe_unused]] const std::size_t headerBytes = std::fread(header, 1, sizeof header, stream);
     const unsigned char* info = header + kInfoOffset;
 
     const int colourMapType = header[1];
