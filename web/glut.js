@@ -29,14 +29,25 @@ var LibraryWebGlut = {
     routeEventsThroughCallUserCallback: function() {
       // Named one by one, not by string, so that the closure compiler's
       // renaming reaches them.
-      GLUT.onKeydown = webGlut.throughCallUserCallback(GLUT.onKeydown);
-      GLUT.onKeyup = webGlut.throughCallUserCallback(GLUT.onKeyup);
+      GLUT.onKeydown = webGlut.throughCallUserCallback(webGlut.notForControls(GLUT.onKeydown));
+      GLUT.onKeyup = webGlut.throughCallUserCallback(webGlut.notForControls(GLUT.onKeyup));
       GLUT.onMousemove = webGlut.throughCallUserCallback(GLUT.onMousemove);
       GLUT.onMouseButtonDown = webGlut.throughCallUserCallback(GLUT.onMouseButtonDown);
       GLUT.onMouseButtonUp = webGlut.throughCallUserCallback(GLUT.onMouseButtonUp);
       GLUT.onMouseWheel = webGlut.throughCallUserCallback(GLUT.onMouseWheel);
       // Lets the page end this run quietly, to start another one.
       Module['stop'] = webGlut.stop;
+    },
+
+    // A key typed while the page's own buttons have the focus (reached with
+    // Tab) is theirs: Enter presses them. Everywhere else it is the program's.
+    notForControls: function(handler) {
+      return function(event) {
+        var target = event.target;
+        if (!(target && target.closest && target.closest('button, input, a'))) {
+          handler(event);
+        }
+      };
     },
 
     throughCallUserCallback: function(handler) {

@@ -159,8 +159,9 @@ suite('texture page', () => {
   test('opens a picked .tga file, and refuses a picked file it cannot load', async () => {
     await open({ 'Image.tga': quadrants(ours) });
     await page.waitForScreen(showsQuadrants(ours));
+    // .tga files, and the pictures a phone's gallery and camera give.
     assert.equal(await page.evaluate(() => document.querySelector('input[type=file]').accept),
-      '.tga');
+      '.tga,image/*');
 
     const theirs = [bottomRight, topLeft, bottomLeft, topRight];
     const picked = path.join(scratch, 'picked.tga');

@@ -100,9 +100,19 @@ class WebKitPage {
       timeout, selector);
   }
 
+  // Moves the mouse onto the element's centre and clicks there, as a hand does.
   async click(selector) {
-    const element = await this.call('POST', '/element', { using: 'css selector', value: selector });
-    await this.call('POST', `/element/${Object.values(element)[0]}/click`, {});
+    const { x, y } = await this.evaluate((s) => {
+      const box = document.querySelector(s).getBoundingClientRect();
+      return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
+    }, selector);
+    await this.call('POST', '/actions', {
+      actions: [{
+        type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
+        actions: [{ type: 'pointerMove', origin: 'viewport', x, y },
+          { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }],
+      }],
+    });
   }
 
   // Sets the files of a file input, as the browser's file chooser does.

@@ -271,7 +271,7 @@
   }
 
   window.addEventListener('keydown', (event) => {
-    if (programKeys.has(event.key)) {
+    if (programKeys.has(event.key) && !event.target.closest?.('button, input, a')) {
       event.preventDefault();
     }
   });
