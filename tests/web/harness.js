@@ -34,6 +34,8 @@ if (!siteDir || !fs.existsSync(path.join(siteDir, 'masking.html'))) {
 // each page notes them itself, from a script put first in its head.
 const pageNotes = `window.pageNotes = { errors: [], logs: [] };
 addEventListener('error', (event) => pageNotes.errors.push(event.message));
+document.addEventListener('securitypolicyviolation', (event) => pageNotes.errors.push(
+  'Content-Security-Policy: ' + event.violatedDirective + ' refused ' + event.blockedURI));
 addEventListener('unhandledrejection', (event) => pageNotes.errors.push(String(event.reason)));
 const log = console.log;
 console.log = (...args) => { pageNotes.logs.push(args.join(' ')); log(...args); };
@@ -147,6 +149,14 @@ export async function launchBrowser({ webgl = true } = {}) {
 // The legacy-GL emulation's harmless chatter, kept out of the test log.
 const emulationNoise = /glVertexAttrib4f|using emscripten GL/;
 
+// Runs in every page before its scripts: a breach of the page's
+// Content-Security-Policy becomes an uncaught error, which fails the test.
+function reportPolicyViolations() {
+  document.addEventListener('securitypolicyviolation', (event) => setTimeout(() => {
+    throw new Error(`Content-Security-Policy: ${event.violatedDirective} refused ${event.blockedURI}`);
+  }));
+}
+
 // A page of a program, in a browser context of its own, at the given size;
 // with `touch`, on an emulated touch screen (a phone or a tablet); with
 // `beforeLoad`, a function that runs in the page before its own scripts
@@ -159,6 +169,9 @@ export class ProgramPage {
     const session = engine === 'chromium' ? await page.createCDPSession() : null;
     const programPage = new ProgramPage(context, page, session, touch);
     await programPage.resize(width, height, ratio);
+    if (engine !== 'webkit') {  // (there, page-notes.js does it)
+      await page.evaluateOnNewDocument(reportPolicyViolations);
+    }
     if (beforeLoad) {
       await page.evaluateOnNewDocument(beforeLoad);
     }

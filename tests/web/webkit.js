@@ -87,8 +87,8 @@ class WebKitPage {
   }
 
   $eval(selector, fn) {
-    return this.evaluate(`(selector, source) =>
-      (0, eval)('(' + source + ')')(document.querySelector(selector))`, selector, String(fn));
+    return this.call('POST', '/execute/sync',
+      { script: `return (${fn})(document.querySelector(arguments[0]));`, args: [selector] });
   }
 
   waitForFunction(fn, { timeout = 30000 } = {}) {
