@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 
 #include "desktop_test.h"
 #include "png_file.h"
@@ -153,6 +155,86 @@ TEST_F(Package, PassesItsArgumentsToTheProgram) {
     const Shown shown = firstPicture(command, runFolder(), "Masking",
                                      {"-display", display_->name()}, ":2147483647");
     endWithEscape(shown.window);
+}
+
+// texture-demo PICTURE: the named picture, wherever it is and whatever its
+// name, is the viewer's Image.tga in a private folder that is gone once the
+// viewer has ended, however it ended. Only the package's command takes one.
+class TexturePicture : public Package {
+protected:
+    void SetUp() override {
+        command_ = environment("TEXTURE_COMMAND");
+        if (command_ != "texture-demo") {
+            GTEST_SKIP() << "a picture is the package's texture-demo's argument";
+        }
+        Package::SetUp();
+        temporary_ = folder_.path() / "tmp";
+        std::filesystem::create_directory(temporary_);
+        setenv("TMPDIR", temporary_.c_str(), 1);
+        pictures_ = folder_.path() / "my pictures";
+        std::filesystem::create_directory(pictures_);
+        ASSERT_TRUE(writeFile((pictures_ / "red picture.tga").string(),
+                              encodeTga(Picture(8, 8, kRed), 24)));
+    }
+
+    void TearDown() override {
+        unsetenv("TMPDIR");
+        Package::TearDown();
+    }
+
+    // The viewer's window, once it shows the red picture at its centre.
+    WindowInfo showsRed(const std::vector<std::string>& args, const std::string& display = "") {
+        program_ = std::make_unique<ProgramProcess>(
+            command_, pictures_.string(), display.empty() ? display_->name() : display, args);
+        const WindowInfo window = windowTitled("Texture");
+        const ScreenPoint centre = fromNdc(window, 0, 0);
+        const Picture seen = waitForScreen(*client_, [&](const Picture& picture) {
+            return static_cast<bool>(pixelIs(picture, centre.x, centre.y, kRed, 8));
+        });
+        EXPECT_TRUE(pixelIs(seen, centre.x, centre.y, kRed, 8));
+        return window;
+    }
+
+    bool temporaryFolderIsEmpty() {
+        return std::filesystem::is_empty(temporary_);
+    }
+
+    static constexpr Rgba kRed{220, 30, 30, 255};
+    std::string command_;
+    std::filesystem::path temporary_;
+    std::filesystem::path pictures_;
+};
+
+TEST_F(TexturePicture, ShowsAPictureByItsRelativePathWithSpacesAndRemovesItsFolder) {
+    const WindowInfo window = showsRed({"red picture.tga"});
+    EXPECT_FALSE(temporaryFolderIsEmpty()) << "no private folder while the viewer runs";
+    endWithEscape(window);
+    EXPECT_TRUE(temporaryFolderIsEmpty()) << "the private folder outlived the viewer";
+}
+
+// DISPLAY names no display that exists: a window proves that -display passed through.
+TEST_F(TexturePicture, ShowsAPictureByItsAbsolutePathPassingGlutOptionsOn) {
+    const WindowInfo window = showsRed(
+        {"-display", display_->name(), (pictures_ / "red picture.tga").string()}, ":2147483647");
+    endWithEscape(window);
+    EXPECT_TRUE(temporaryFolderIsEmpty());
+}
+
+TEST_F(TexturePicture, RemovesItsFolderWhenStoppedBySignal) {
+    showsRed({"red picture.tga"});
+    program_->sendSignal(SIGTERM);
+    const std::optional<int> status = program_->waitForExit(std::chrono::seconds(20));
+    ASSERT_TRUE(status.has_value()) << "the command did not end on SIGTERM";
+    EXPECT_NE(*status, 0);
+    EXPECT_TRUE(temporaryFolderIsEmpty()) << "the private folder outlived the viewer";
+}
+
+TEST_F(TexturePicture, SaysInOneLineThatItCannotReadAMissingPictureAndEndsWithStatus1) {
+    program_ = std::make_unique<ProgramProcess>(command_, pictures_.string(), display_->name(),
+                                                std::vector<std::string>{"holiday.tga"});
+    EXPECT_EQ(exitStatus(*program_), 1);
+    EXPECT_EQ(program_->output(), "texture-demo: cannot read the picture holiday.tga\n");
+    EXPECT_TRUE(temporaryFolderIsEmpty());
 }
 
 }  // namespace

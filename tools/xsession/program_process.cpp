@@ -77,6 +77,12 @@ ProgramProcess::~ProgramProcess() {
     close(outputFd_);
 }
 
+void ProgramProcess::sendSignal(int number) {
+    if (running()) {
+        kill(pid_, number);
+    }
+}
+
 bool ProgramProcess::running() {
     if (status_) {
         return false;

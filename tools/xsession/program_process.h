@@ -24,6 +24,8 @@ public:
     // A program ended by a signal reports 128 + the signal number, as a shell does.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout);
     bool running();
+    // Sends the program a signal (SIGTERM, say), as a window manager or a shell would.
+    void sendSignal(int number);
 
     // Everything written to standard output so far (all of it once the program has ended).
     const std::string& output();
