@@ -1,5 +1,5 @@
 // The program pages' full-screen switch, where the browser offers the
-// Fullscreen API: a button named "Full screen" at the bottom edge, pressed
+// Fullscreen API: a button named "Full screen" at the top edge, pressed
 // with the mouse or, once it has the focus, with Enter, that toggles and
 // gives the keys back to the running program.
 import assert from 'node:assert/strict';
@@ -22,7 +22,7 @@ const state = (page) => page.evaluate(() => {
     pressed: button.getAttribute('aria-pressed'),
     name: button.getAttribute('aria-label'),
     canvasHasKeys: document.activeElement === document.getElementById('canvas'),
-    bottomEdge: innerHeight - box.bottom, middle: (box.left + box.right) / 2 - innerWidth / 2,
+    topEdge: box.top, middle: (box.left + box.right) / 2 - innerWidth / 2,
   };
 });
 
@@ -36,8 +36,8 @@ for (const program of ['masking', 'texture']) {
       const before = await state(page);
       assert.equal(before.name, 'Full screen');
       assert.equal(before.full, false);
-      assert.ok(before.bottomEdge >= 0 && before.bottomEdge < 40 && Math.abs(before.middle) < 1,
-        `the button is not at the middle of the bottom edge: ${JSON.stringify(before)}`);
+      assert.ok(before.topEdge >= 0 && before.topEdge < 40 && Math.abs(before.middle) < 1,
+        `the button is not at the middle of the top edge: ${JSON.stringify(before)}`);
 
       await page.page.click('#full-screen');
       // The button's state follows the browser's fullscreenchange event.

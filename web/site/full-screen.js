@@ -1,7 +1,7 @@
 // A "Full screen" button wherever the browser offers the Fullscreen API
 // (desktops, Android, iPad); an iPhone offers pages none, and the index tells
 // people to add the site to the home screen there instead. On a touch screen
-// it stays at the bottom edge with the other buttons; with a mouse it shows
+// it stays at the top edge with the other buttons; with a mouse it shows
 // while the mouse moves, and for a few seconds after, so that it never stands
 // in the picture otherwise. In full screen the page asks to keep Escape
 // (Keyboard Lock, where the browser has it), so that Escape still reaches the
