@@ -23,28 +23,38 @@ function standInController(shown) {
   };
   window.controller = { pad, shown };
   navigator.getGamepads = () => [window.controller.shown ? pad : null];
+  // The key events that reach the page, counted, so that a test holds a
+  // button until the page has read it, as a thumb's press lasts a frame or more.
+  window.keyEvents = { keydown: 0, keyup: 0 };
+  for (const type of ['keydown', 'keyup']) {
+    addEventListener(type, () => { window.keyEvents[type] += 1; }, true);
+  }
 }
 
-// A press as a thumb makes one: down for a tenth of a second, well short of a
-// held key's repeat, then up.
+// Changes the controller with `change`, then waits for the page to send the
+// key event that it makes.
+async function changeAndWaitFor(page, type, change, ...args) {
+  const before = await page.evaluate((t) => window.keyEvents[t], type);
+  await page.evaluate(change, ...args);
+  await page.page.waitForFunction((t, n) => window.keyEvents[t] > n, {}, type, before);
+}
+
+// A press as a thumb makes one: down until the page has read it, well short
+// of a held key's repeat, then up.
 async function pressButton(page, button) {
-  const set = (pressed) => page.evaluate((index, down) => {
+  const set = (index, down) => {
     Object.assign(window.controller.pad.buttons[index], { pressed: down, value: down ? 1 : 0 });
     if (down && !window.controller.shown) {  // the first press shows it to the page
       window.controller.shown = true;
       window.dispatchEvent(new Event('gamepadconnected'));
     }
-  }, button, pressed);
-  await set(true);
-  await pause(100);
-  await set(false);
-  await pause(100);
+  };
+  await changeAndWaitFor(page, 'keydown', set, button, true);
+  await changeAndWaitFor(page, 'keyup', set, button, false);
 }
 
-async function tilt(page, x, y) {
-  await page.evaluate((ax, ay) => {
-    window.controller.pad.axes = [ax, ay, 0, 0];
-  }, x, y);
+function tilt(x, y) {
+  window.controller.pad.axes = [x, y, 0, 0];
 }
 
 suite('masking page with a game controller', () => {
@@ -76,13 +86,14 @@ suite('masking page with a game controller', () => {
     const withController = await open({}, true);
     const withKeys = await open();
     const first = await withController.screen();
-    await tilt(withController, 0.3, -0.45);
+    await withController.evaluate(tilt, 0.3, -0.45);
     await pause(700);
     assert.ok((await withController.screen()).equals(first), 'a resting stick moved the view');
+    assert.deepEqual(await withController.evaluate(() => window.keyEvents),
+      { keydown: 0, keyup: 0 }, 'a resting stick sent keys');
 
-    await tilt(withController, 0, -1);
-    await pause(100);
-    await tilt(withController, 0, 0);
+    await changeAndWaitFor(withController, 'keydown', tilt, 0, -1);
+    await changeAndWaitFor(withController, 'keyup', tilt, 0, 0);
     await withKeys.press('ArrowUp');
     const expected = await withKeys.waitForScreen((p) => !p.equals(first));
     assert.ok((await withController.waitForScreen((p) => p.equals(expected))).equals(expected),
