@@ -129,15 +129,21 @@ export async function launchBrowser({ webgl = true } = {}) {
     });
   }
   const display = await startDisplay();
-  const browser = engine === 'firefox'
-    ? await puppeteer.launch({
-      browser: 'firefox',
-      executablePath: '/usr/bin/firefox-esr',
-      headless: false,
-      env: { ...process.env, DISPLAY: display.name },
-      extraPrefsFirefox: webgl ? {} : { 'webgl.disabled': true },
-    })
-    : await launchWebKit({ display: display.name, webgl });
+  let browser;
+  try {
+    browser = engine === 'firefox'
+      ? await puppeteer.launch({
+        browser: 'firefox',
+        executablePath: '/usr/bin/firefox-esr',
+        headless: false,
+        env: { ...process.env, DISPLAY: display.name },
+        extraPrefsFirefox: webgl ? {} : { 'webgl.disabled': true },
+      })
+      : await launchWebKit({ display: display.name, webgl });
+  } catch (error) {
+    display.stop();  // no browser: no X server left behind
+    throw error;
+  }
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();

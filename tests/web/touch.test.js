@@ -47,14 +47,10 @@ function assertAtTheEdges(laidOut, { width, height }) {
   }
 }
 
-// Waits for the picture to stop changing: two screenshots in a row agree.
-async function settled(page) {
-  let previous = null;
-  return page.waitForScreen((picture) => {
-    const same = previous !== null && picture.equals(previous);
-    previous = picture;
-    return same;
-  });
+// Waits for the picture to stop changing (waitForScreen gives only a
+// picture that the next screenshot repeats).
+function settled(page) {
+  return page.waitForScreen(() => true);
 }
 
 // Records the keys that reach the program's window, in order.
