@@ -1,6 +1,6 @@
 // Turns the program's image files into GL textures.
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 #include "mask.h"
 #include "opengl.h"
@@ -11,12 +11,14 @@ static_assert(TGA::rgb == GL_RGB && TGA::rgba == GL_RGBA, "the loader's formats 
 void CreateTexture(GLuint* table, const char* fileName, int slot) {
     TGA image;
     if (fileName == nullptr) {
-        std::cout << "Error occurred, bad file name " << std::endl;
+        std::printf("Error occurred, bad file name \n");
+        std::fflush(stdout);
         return;
     }
     const int result = image.readTGA(fileName);
     if (result > TGA::loaded) {
-        std::cout << "Error occurred = " << result << fileName << std::endl;
+        std::printf("Error occurred = %d%s\n", result, fileName);
+        std::fflush(stdout);
         std::exit(EXIT_FAILURE);
     }
 

@@ -1,6 +1,6 @@
 // Shows "Image.tga" on a square facing the viewer, full screen, until Escape.
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 #include "opengl.h"
 #include "tga.h"
@@ -52,7 +52,8 @@ void SetTextureParameters(GLuint texture) {
     TGA image;
     const int result = image.readTGA("Image.tga");
     if (result > TGA::loaded) {
-        std::cout << "Error occurred = " << result << std::endl;
+        std::printf("Error occurred = %d\n", result);
+        std::fflush(stdout);
         std::exit(EXIT_FAILURE);
     }
 
