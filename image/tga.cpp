@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <filesystem>
 #include <new>
-#include <system_error>
+
+#include <sys/stat.h>
 
 #include "channel_swap.h"
 
@@ -28,8 +28,8 @@ private:
 // Asked before opening: opening a named pipe or a device for reading can wait
 // forever for a writer, and neither holds an image.
 bool isRegularFile(const char* path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
+    struct stat status {};
+    return stat(path, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 }  // namespace
