@@ -302,7 +302,9 @@
   }
   const compiled = compileProgram();
   const images = fetchImages();
-  document.addEventListener('DOMContentLoaded', () => {
+  // The program's script is next in line; the program starts as soon as it
+  // has run, not after the page's controls.
+  document.querySelector(`script[src="${program}.js"]`).addEventListener('load', () => {
     const canvas = document.getElementById('canvas');
     canvas.focus();
     run(images, canvas);
