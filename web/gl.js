@@ -9,6 +9,9 @@
 
 var LibraryFixedFunctionGl = {
   $fixedGl__deps: ['$GL'],
+  // The page's context is there before the program starts: the GPU compiles
+  // while the WebAssembly starts and main reads its images.
+  $fixedGl__postset: 'fixedGl.compile(Module["preinitializedWebGLContext"]);',
   $fixedGl: {
     kModelview: 0x1700,
     kProjection: 0x1701,
@@ -36,7 +39,7 @@ var LibraryFixedFunctionGl = {
 
     stack: function() {
       if (!fixedGl.stacks) fixedGl.init();
-      if (GLctx) fixedGl.compile();
+      if (GLctx) fixedGl.compile(GLctx);
       return fixedGl.stacks[fixedGl.mode];
     },
 
@@ -64,11 +67,15 @@ var LibraryFixedFunctionGl = {
       stack[stack.length - 1] = fixedGl.product(stack[stack.length - 1], matrix);
     },
 
-    // Compiled once per context, as soon as the program first touches a
-    // matrix: the GPU compiles while init uploads its textures, and the
-    // first frame finds the shaders ready instead of waiting for them.
-    compile: function() {
-      if (fixedGl.drawing && fixedGl.drawing.context === GLctx) return fixedGl.drawing;
+    // Compiled once per context, as soon as there is one (the page's, or
+    // else the one that the program first touches a matrix in), so that the
+    // first frame finds the shaders ready instead of waiting for them. Only
+    // the first uniform look-up waits for the link; where the browser can
+    // compile in parallel, it is asked to.
+    compile: function(gl) {
+      if (!gl) return null;
+      if (fixedGl.drawing && fixedGl.drawing.context === gl) return fixedGl.drawing;
+      gl.getExtension('KHR_parallel_shader_compile');
       var vertexShader =
         'attribute vec3 position; attribute vec2 texCoord; attribute vec4 colour;' +
         'uniform mat4 matrix; varying vec2 vTexCoord; varying vec4 vColour;' +
@@ -78,25 +85,25 @@ var LibraryFixedFunctionGl = {
         'precision mediump float; uniform sampler2D sampler; uniform bool textured;' +
         'varying vec2 vTexCoord; varying vec4 vColour;' +
         'void main() { gl_FragColor = textured ? texture2D(sampler, vTexCoord) * vColour : vColour; }';
-      var program = GLctx.createProgram();
-      [[GLctx.VERTEX_SHADER, vertexShader], [GLctx.FRAGMENT_SHADER, fragmentShader]].forEach(
+      var program = gl.createProgram();
+      [[gl.VERTEX_SHADER, vertexShader], [gl.FRAGMENT_SHADER, fragmentShader]].forEach(
         function(stage) {
-          var shader = GLctx.createShader(stage[0]);
-          GLctx.shaderSource(shader, stage[1]);
-          GLctx.compileShader(shader);
-          GLctx.attachShader(program, shader);
+          var shader = gl.createShader(stage[0]);
+          gl.shaderSource(shader, stage[1]);
+          gl.compileShader(shader);
+          gl.attachShader(program, shader);
         });
-      GLctx.bindAttribLocation(program, 0, 'position');
-      GLctx.bindAttribLocation(program, 1, 'texCoord');
-      GLctx.bindAttribLocation(program, 2, 'colour');
-      GLctx.linkProgram(program);
-      fixedGl.drawing = {context: GLctx, program: program, buffer: GLctx.createBuffer()};
+      gl.bindAttribLocation(program, 0, 'position');
+      gl.bindAttribLocation(program, 1, 'texCoord');
+      gl.bindAttribLocation(program, 2, 'colour');
+      gl.linkProgram(program);
+      fixedGl.drawing = {context: gl, program: program, buffer: gl.createBuffer()};
       return fixedGl.drawing;
     },
 
     // The linked program and its uniforms, asked for at the first primitive.
     prepare: function() {
-      var drawing = fixedGl.compile();
+      var drawing = fixedGl.compile(GLctx);
       if (!drawing.matrix) {
         drawing.matrix = GLctx.getUniformLocation(drawing.program, 'matrix');
         drawing.textured = GLctx.getUniformLocation(drawing.program, 'textured');
