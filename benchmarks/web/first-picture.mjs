@@ -11,10 +11,17 @@
 // "First picture" is the first clear or draw of WebGL into a canvas that
 // fills the tab, timed from the start of the navigation.
 //
+// Then, on the same phone, each page's longest main-thread task from the
+// navigation until the network is idle (the median over TRACED_LOADS loads,
+// 3, each traced), and how long the masking room takes to answer a key:
+// from the keydown to its last draw, and whether that draw made the first
+// frame after the key (KEY_PRESSES presses, 30, of the arrows and space).
+//
 // Then Lighthouse's mobile performance score of each page (its own simulated
 // phone), the median of LIGHTHOUSE_RUNS runs (5) after two that warm the
 // browser: the first loads in a fresh browser compile the software GPU's
 // shaders cold. On a shared machine the score spreads by 20 points or more.
+// LIGHTHOUSE_RUNS=0 leaves Lighthouse out.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -28,7 +35,9 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const siteDir = process.env.WEB_SITE_DIR ?? path.join(here, '../../build-web/site');
 const kRounds = Number(process.env.ROUNDS ?? 5);
 const kLighthouseRuns = Number(process.env.LIGHTHOUSE_RUNS ?? 5);
-const kLighthouseWarmUps = 2;
+const kLighthouseWarmUps = kLighthouseRuns > 0 ? 2 : 0;
+const kTracedLoads = Number(process.env.TRACED_LOADS ?? 3);
+const kKeyPresses = Number(process.env.KEY_PRESSES ?? 30);
 const kPhone = { width: 412, height: 823, deviceScaleFactor: 1.75, isMobile: true, hasTouch: true };
 const kSlow4g = {
   offline: false, latency: 150,
@@ -70,12 +79,32 @@ function watchFirstPicture() {
   }
 }
 
+// Runs in the masking page: for each keydown, when the event was made, when
+// the first frame after it began (the frame that should show the key's
+// picture) and the one after that, and the time of each draw.
+function watchKeys() {
+  window.keys = [];
+  window.draws = [];
+  const drawArrays = WebGLRenderingContext.prototype.drawArrays;
+  WebGLRenderingContext.prototype.drawArrays = function (...args) {
+    window.draws.push(performance.now());
+    return drawArrays.apply(this, args);
+  };
+  addEventListener('keydown', (event) => {
+    const key = { down: event.timeStamp };
+    window.keys.push(key);
+    // Registered before the program's own handler asks for its frame.
+    requestAnimationFrame(() => requestAnimationFrame((next) => { key.nextFrame = next; }));
+  }, { capture: true });
+}
+
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[sorted.length >> 1];
 }
 
-async function load(browser, url) {
+// A fresh tab on the phone: its own context, no cache, slow 4G, CPU 4x slower.
+async function phonePage(browser) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   const session = await page.createCDPSession();
@@ -84,6 +113,11 @@ async function load(browser, url) {
   await session.send('Network.setCacheDisabled', { cacheDisabled: true });
   await session.send('Network.emulateNetworkConditions', kSlow4g);
   await session.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  return { context, page, session };
+}
+
+async function load(browser, url) {
+  const { context, page, session } = await phonePage(browser);
   const sizes = new Map();  // request -> { served, unpacked }
   session.on('Network.dataReceived', ({ requestId, dataLength }) => {
     const size = sizes.get(requestId) ?? { served: 0, unpacked: 0 };
@@ -113,6 +147,54 @@ async function load(browser, url) {
   }
 }
 
+// The longest task that the page's main thread ran while it loaded, in ms.
+async function longestTask(browser, url) {
+  const { context, page } = await phonePage(browser);
+  try {
+    await page.tracing.start({ categories: ['devtools.timeline'] });
+    await page.goto(url);
+    await page.waitForNetworkIdle({ idleTime: 500, timeout: 60000 }).catch(() => {});
+    const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString()).traceEvents;
+    const mainThreads = new Set(trace
+      .filter((e) => e.name === 'thread_name' && e.args.name === 'CrRendererMain')
+      .map((e) => `${e.pid}:${e.tid}`));
+    return Math.max(0, ...trace
+      .filter((e) => e.name === 'RunTask' && e.ph === 'X' && mainThreads.has(`${e.pid}:${e.tid}`))
+      .map((e) => e.dur / 1000));
+  } finally {
+    await context.close();
+  }
+}
+
+// For each key press in the masking room: ms from the keydown to the last
+// draw it caused, and whether that draw came before the second frame after it.
+async function keyToPicture(browser, url) {
+  const { context, page } = await phonePage(browser);
+  try {
+    await page.evaluateOnNewDocument(watchKeys);
+    await page.goto(url);
+    await page.waitForNetworkIdle({ idleTime: 500, timeout: 60000 }).catch(() => {});
+    const keys = ['ArrowLeft', 'ArrowUp', ' ', 'ArrowRight', 'ArrowDown', ' '];
+    for (let press = 0; press < kKeyPresses; ++press) {
+      await page.keyboard.press(keys[press % keys.length]);
+      await new Promise((resolve) => setTimeout(resolve, 200));
+    }
+    const { keys: pressed, draws } = await page.evaluate(() => ({ keys, draws }));
+    return pressed.map((key, i) => {
+      const until = pressed[i + 1]?.down ?? Infinity;
+      const last = Math.max(...draws.filter((t) => t > key.down && t < until));
+      return { delay: last - key.down, sameFrame: last < key.nextFrame };
+    });
+  } finally {
+    await context.close();
+  }
+}
+
+function percentile(values, fraction) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * fraction))];
+}
+
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'first_picture.'));
 fs.cpSync(siteDir, folder, { recursive: true, preserveTimestamps: true });
 fs.writeFileSync(path.join(folder, 'empty-webgl.html'), emptyPage);
@@ -127,6 +209,8 @@ const pages = ['empty-webgl.html', 'masking.html', 'texture.html'];
 const results = Object.fromEntries(pages.map((page) => [page, []]));
 const auditedPages = ['index.html', 'masking.html', 'texture.html'];
 const performanceScores = Object.fromEntries(auditedPages.map((page) => [page, []]));
+const longestTasks = Object.fromEntries(pages.map((page) => [page, []]));
+let keyAnswers = [];
 try {
   await load(browser, host.url('empty-webgl.html'));  // warms the browser, not counted
   for (let round = 0; round < kRounds; ++round) {
@@ -134,6 +218,12 @@ try {
       results[page].push(await load(browser, host.url(page)));
     }
   }
+  for (let load = 0; load < kTracedLoads; ++load) {
+    for (const page of pages) {
+      longestTasks[page].push(await longestTask(browser, host.url(page)));
+    }
+  }
+  keyAnswers = await keyToPicture(browser, host.url('masking.html'));
   const port = Number(new URL(browser.wsEndpoint()).port);
   for (const page of auditedPages) {
     for (let run = 0; run < kLighthouseWarmUps + kLighthouseRuns; ++run) {
@@ -163,8 +253,23 @@ for (const page of pages) {
     `${kib(unpacked).padStart(18)}`);
 }
 console.log();
-console.log(`Lighthouse mobile performance, median of ${kLighthouseRuns} after ${kLighthouseWarmUps} warm-up runs:`);
-for (const page of auditedPages) {
-  console.log(`${page.padEnd(18)} ${String(median(performanceScores[page])).padStart(4)}` +
-    `    by run: ${performanceScores[page].join(' ')}`);
+console.log(`Longest main-thread task while loading, median of ${kTracedLoads} traced loads:`);
+for (const page of pages) {
+  console.log(`${page.padEnd(18)} ${`${median(longestTasks[page]).toFixed(0)} ms`.padStart(13)}` +
+    `    by load: ${longestTasks[page].map((t) => t.toFixed(0)).join(' ')}`);
+}
+console.log();
+const delays = keyAnswers.map((answer) => answer.delay);
+console.log(`Key to picture in masking.html, ${keyAnswers.length} presses: last draw ` +
+  `${percentile(delays, 0.5).toFixed(1)} ms after the keydown (median), ` +
+  `${percentile(delays, 0.95).toFixed(1)} ms (p95); ` +
+  `${keyAnswers.filter((answer) => answer.sameFrame).length} of ${keyAnswers.length} ` +
+  'drawn in the first frame after the key');
+console.log();
+if (kLighthouseRuns > 0) {
+  console.log(`Lighthouse mobile performance, median of ${kLighthouseRuns} after ${kLighthouseWarmUps} warm-up runs:`);
+  for (const page of auditedPages) {
+    console.log(`${page.padEnd(18)} ${String(median(performanceScores[page])).padStart(4)}` +
+      `    by run: ${performanceScores[page].join(' ')}`);
+  }
 }
