@@ -5,8 +5,10 @@
 // context with no cache, Chromium's CPU slowed 4x and a slow-4G link (150 ms
 // round trip, 1.6 Mbit/s down, 750 kbit/s up). The pages load in turn, five
 // rounds; the medians, their ratios to the empty page and the bytes each page
-// fetched are printed: as they crossed the link, and after the browser undid
-// the server's gzip (the page unpacks the images' own gzip copies itself).
+// fetched are printed: before its first picture, and in all until the network
+// was idle (the page's own requests; the service worker's copy of the site
+// comes after), as they crossed the link and after the browser undid the
+// server's gzip (the page unpacks the images' own gzip copies itself).
 //
 // "First picture" is the first clear or draw of WebGL into a canvas that
 // fills the tab, timed from the start of the navigation.
@@ -94,7 +96,7 @@ function watchKeys() {
     const key = { down: event.timeStamp };
     window.keys.push(key);
     // Registered before the program's own handler asks for its frame.
-    requestAnimationFrame(() => requestAnimationFrame((next) => { key.nextFrame = next; }));
+    requestAnimationFrame(() => requestAnimationFrame(() => { key.nextFrame = performance.now(); }));
   }, { capture: true });
 }
 
@@ -135,13 +137,17 @@ async function load(browser, url) {
     await page.waitForFunction(() => window.firstPicture !== undefined,
       { timeout: 60000, polling: 50 });
     const firstPicture = await page.evaluate(() => window.firstPicture);
+    // What crossed the link before the picture, from the page's own timings.
+    const beforePicture = await page.evaluate(() => performance.getEntries()
+      .filter((entry) => 'transferSize' in entry && entry.responseEnd <= window.firstPicture)
+      .reduce((sum, entry) => sum + entry.transferSize, 0));
     await page.waitForNetworkIdle({ idleTime: 500, timeout: 60000 }).catch(() => {});
     const total = { served: 0, unpacked: 0 };
     for (const size of sizes.values()) {
       total.served += size.served;
       total.unpacked += size.unpacked;
     }
-    return { firstPicture, ...total };
+    return { firstPicture, beforePicture, ...total };
   } finally {
     await context.close();
   }
@@ -151,15 +157,21 @@ async function load(browser, url) {
 async function longestTask(browser, url) {
   const { context, page } = await phonePage(browser);
   try {
-    await page.tracing.start({ categories: ['devtools.timeline'] });
+    await page.tracing.start({
+      categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'],
+    });
     await page.goto(url);
     await page.waitForNetworkIdle({ idleTime: 500, timeout: 60000 }).catch(() => {});
     const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString()).traceEvents;
+    // The page's own renderer: the main thread that loaded its URL.
+    const thread = (e) => `${e.pid}:${e.tid}`;
+    const rendererMains = new Set(trace
+      .filter((e) => e.name === 'thread_name' && e.args.name === 'CrRendererMain').map(thread));
     const mainThreads = new Set(trace
-      .filter((e) => e.name === 'thread_name' && e.args.name === 'CrRendererMain')
-      .map((e) => `${e.pid}:${e.tid}`));
+      .filter((e) => rendererMains.has(thread(e)) && JSON.stringify(e.args ?? {}).includes(url))
+      .map(thread));
     return Math.max(0, ...trace
-      .filter((e) => e.name === 'RunTask' && e.ph === 'X' && mainThreads.has(`${e.pid}:${e.tid}`))
+      .filter((e) => e.name === 'RunTask' && e.ph === 'X' && mainThreads.has(thread(e)))
       .map((e) => e.dur / 1000));
   } finally {
     await context.close();
@@ -243,13 +255,15 @@ try {
 const empty = median(results['empty-webgl.html'].map((r) => r.firstPicture));
 const kib = (bytes) => `${(bytes / 1024).toFixed(0)} KiB`;
 console.log(`First picture on a phone (CPU 4x slower, slow 4G, no cache), medians of ${kRounds}:`);
-console.log('page               first picture    ratio    on the link    after HTTP gzip');
+console.log('page               first picture    ratio    before it    on the link    after HTTP gzip');
 for (const page of pages) {
   const time = median(results[page].map((r) => r.firstPicture));
+  const before = median(results[page].map((r) => r.beforePicture));
   const served = median(results[page].map((r) => r.served));
   const unpacked = median(results[page].map((r) => r.unpacked));
   console.log(`${page.padEnd(18)} ${`${(time / 1000).toFixed(2)} s`.padStart(13)} ` +
-    `${`${(time / empty).toFixed(2)}x`.padStart(8)} ${kib(served).padStart(14)} ` +
+    `${`${(time / empty).toFixed(2)}x`.padStart(8)} ${kib(before).padStart(12)} ` +
+    `${kib(served).padStart(14)} ` +
     `${kib(unpacked).padStart(18)}`);
 }
 console.log();
