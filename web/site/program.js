@@ -13,7 +13,8 @@
 // Loaded deferred from the page's head, it starts the downloads that the
 // first picture waits for (the images, and the WebAssembly, compiled as it
 // arrives) while the program's own script is still on its way; the program
-// starts once that script has run.
+// starts once that script has run, and the page's other scripts come after
+// its first picture.
 'use strict';
 
 (function () {
@@ -21,6 +22,7 @@
   const program = script.dataset.program;
   const imageNames = script.dataset.images.split(' ');
   const droppedImageName = script.dataset.droppedImage;
+  const laterScripts = script.dataset.afterFirstPicture.split(' ');
   // The buffers that the program's display mode asks for.
   const contextAttributes = JSON.parse(document.getElementById('canvas').dataset.context);
   const ending = document.getElementById('ending');
@@ -184,10 +186,11 @@
       },
       onRuntimeInitialized() {
         // The first frame is drawn in the next animation frame; after it, the
-        // site may be kept for offline use without slowing this start.
+        // page's controls and the site's offline copy can come without
+        // slowing this start.
         requestAnimationFrame(() => requestAnimationFrame(() => {
           loading.setAttribute('aria-hidden', 'true');  // covered now
-          window.dispatchEvent(new Event('firstpicture'));
+          loadLaterScripts();
         }));
       },
       onExit(code) {
@@ -262,6 +265,17 @@
     run(new Map([[droppedImageName, bytes]]));
   }
 
+  // The touch buttons, the game controller, the full-screen button and the
+  // offline copy, in order, once: nothing of them is needed for a first picture.
+  function loadLaterScripts() {
+    for (const source of laterScripts.splice(0)) {
+      const later = document.createElement('script');
+      later.src = source;
+      later.async = false;
+      document.head.append(later);
+    }
+  }
+
   function showNoWebGL() {
     document.documentElement.classList.add('no-webgl');
     const why = document.getElementById('no-webgl');
@@ -298,6 +312,7 @@
 
   if (!hasWebGL) {
     showNoWebGL();
+    loadLaterScripts();
     return;
   }
   const compiled = compileProgram();
