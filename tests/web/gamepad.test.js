@@ -29,6 +29,21 @@ function standInController(shown) {
   for (const type of ['keydown', 'keyup']) {
     addEventListener(type, () => { window.keyEvents[type] += 1; }, true);
   }
+  // Each keydown, repeats too: a loaded machine may hold a press past the
+  // repeat delay, and a held key walks on, as a keyboard's does.
+  window.keysDown = [];
+  addEventListener('keydown', ({ key, repeat }) => { window.keysDown.push({ key, repeat }); }, true);
+}
+
+// The presses that the controller made, checked against `expected` (one key
+// per press), then typed on `withKeys`, repeats and all.
+async function typeWhatItPressed(withController, withKeys, expected) {
+  const keysDown = await withController.evaluate(() => window.keysDown);
+  assert.deepEqual(keysDown.filter(({ repeat }) => !repeat).map(({ key }) => key), expected,
+    'the controller pressed other keys');
+  for (const { key } of keysDown) {
+    await withKeys.press(key);
+  }
 }
 
 // Changes the controller with `change`, then waits for the page to send the
@@ -74,9 +89,8 @@ suite('masking page with a game controller', () => {
     for (const direction of presses) {
       await pressButton(withController, dpad[direction]);
     }
-    for (const direction of presses) {
-      await withKeys.press(`Arrow${direction[0].toUpperCase()}${direction.slice(1)}`);
-    }
+    await typeWhatItPressed(withController, withKeys,
+      presses.map((direction) => `Arrow${direction[0].toUpperCase()}${direction.slice(1)}`));
     const expected = await withKeys.waitForScreen((p) => !showsStartView(p));
     assert.ok((await withController.waitForScreen((p) => p.equals(expected))).equals(expected),
       'the d-pad and the arrow keys gave different pictures');
@@ -94,7 +108,7 @@ suite('masking page with a game controller', () => {
 
     await changeAndWaitFor(withController, 'keydown', tilt, 0, -1);
     await changeAndWaitFor(withController, 'keyup', tilt, 0, 0);
-    await withKeys.press('ArrowUp');
+    await typeWhatItPressed(withController, withKeys, ['ArrowUp']);
     const expected = await withKeys.waitForScreen((p) => !p.equals(first));
     assert.ok((await withController.waitForScreen((p) => p.equals(expected))).equals(expected),
       'the stick pushed forward did not walk one step');
