@@ -39,7 +39,6 @@ var LibraryFixedFunctionGl = {
 
     stack: function() {
       if (!fixedGl.stacks) fixedGl.init();
-      if (GLctx) fixedGl.compile(GLctx);
       return fixedGl.stacks[fixedGl.mode];
     },
 
@@ -67,11 +66,11 @@ var LibraryFixedFunctionGl = {
       stack[stack.length - 1] = fixedGl.product(stack[stack.length - 1], matrix);
     },
 
-    // Compiled once per context, as soon as there is one (the page's, or
-    // else the one that the program first touches a matrix in), so that the
-    // first frame finds the shaders ready instead of waiting for them. Only
-    // the first uniform look-up waits for the link; where the browser can
-    // compile in parallel, it is asked to.
+    // Compiled once per context: in the page's context as the program's
+    // module is made, so that the first frame finds the shaders ready instead
+    // of waiting for them (only its uniform look-ups wait for the link), or
+    // else at the first primitive. Where the browser can compile in
+    // parallel, it is asked to.
     compile: function(gl) {
       if (!gl) return null;
       if (fixedGl.drawing && fixedGl.drawing.context === gl) return fixedGl.drawing;
