@@ -81,9 +81,9 @@ function watchFirstPicture() {
   }
 }
 
-// Runs in the masking page: for each keydown, when the event was made, when
-// the first frame after it began (the frame that should show the key's
-// picture) and the one after that, and the time of each draw.
+// Runs in the masking page: for each keydown, when the event was made and
+// when the frame after the one that should show its picture starts, and the
+// time of each draw.
 function watchKeys() {
   window.keys = [];
   window.draws = [];
@@ -100,10 +100,16 @@ function watchKeys() {
   }, { capture: true });
 }
 
-function median(values) {
+function percentile(values, fraction) {
   const sorted = [...values].sort((a, b) => a - b);
-  return sorted[sorted.length >> 1];
+  return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * fraction))];
 }
+
+const median = (values) => percentile(values, 0.5);
+
+// Until the page has asked for nothing for half a second, or a minute has gone.
+const networkIdle = (page) =>
+  page.waitForNetworkIdle({ idleTime: 500, timeout: 60000 }).catch(() => {});
 
 // A fresh tab on the phone: its own context, no cache, slow 4G, CPU 4x slower.
 async function phonePage(browser) {
@@ -141,7 +147,7 @@ async function load(browser, url) {
     const beforePicture = await page.evaluate(() => performance.getEntries()
       .filter((entry) => 'transferSize' in entry && entry.responseEnd <= window.firstPicture)
       .reduce((sum, entry) => sum + entry.transferSize, 0));
-    await page.waitForNetworkIdle({ idleTime: 500, timeout: 60000 }).catch(() => {});
+    await networkIdle(page);
     const total = { served: 0, unpacked: 0 };
     for (const size of sizes.values()) {
       total.served += size.served;
@@ -161,7 +167,7 @@ async function longestTask(browser, url) {
       categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'],
     });
     await page.goto(url);
-    await page.waitForNetworkIdle({ idleTime: 500, timeout: 60000 }).catch(() => {});
+    await networkIdle(page);
     const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString()).traceEvents;
     // The page's own renderer: the main thread that loaded its URL.
     const thread = (e) => `${e.pid}:${e.tid}`;
@@ -185,7 +191,7 @@ async function keyToPicture(browser, url) {
   try {
     await page.evaluateOnNewDocument(watchKeys);
     await page.goto(url);
-    await page.waitForNetworkIdle({ idleTime: 500, timeout: 60000 }).catch(() => {});
+    await networkIdle(page);
     const keys = ['ArrowLeft', 'ArrowUp', ' ', 'ArrowRight', 'ArrowDown', ' '];
     for (let press = 0; press < kKeyPresses; ++press) {
       await page.keyboard.press(keys[press % keys.length]);
@@ -200,11 +206,6 @@ async function keyToPicture(browser, url) {
   } finally {
     await context.close();
   }
-}
-
-function percentile(values, fraction) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * fraction))];
 }
 
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'first_picture.'));
@@ -275,7 +276,7 @@ for (const page of pages) {
 console.log();
 const delays = keyAnswers.map((answer) => answer.delay);
 console.log(`Key to picture in masking.html, ${keyAnswers.length} presses: last draw ` +
-  `${percentile(delays, 0.5).toFixed(1)} ms after the keydown (median), ` +
+  `${median(delays).toFixed(1)} ms after the keydown (median), ` +
   `${percentile(delays, 0.95).toFixed(1)} ms (p95); ` +
   `${keyAnswers.filter((answer) => answer.sameFrame).length} of ${keyAnswers.length} ` +
   'drawn in the first frame after the key');
