@@ -171,9 +171,7 @@
       preRun: [() => {
         module.addRunDependency('images');
         Promise.resolve(images).then((arrived) => {
-          for (const [name, bytes] of arrived) {
-            module.FS_createDataFile('/', name, bytes, true, true, true);
-          }
+          module.files = arrived;
           // main in a task of its own, apart from the WebAssembly's set-up.
           setTimeout(() => module.removeRunDependency('images'));
         });
