@@ -465,7 +465,8 @@ export function tgaHeader(width, height, bitsPerPixel = 24, imageType = 2, descr
 const kTopLeftOrigin = 0x20;
 
 // `colourAt(x, y)` gives [r, g, b] with y counted from the top, as a person reads.
-export function tga(width, height, colourAt, { bitsPerPixel = 24, topDown = false } = {}) {
+export function tga(width, height, colourAt,
+  { bitsPerPixel = 24, topDown = false, identification = '' } = {}) {
   const bytesPerPixel = bitsPerPixel / 8;
   const descriptor = (bitsPerPixel === 32 ? 8 : 0) | (topDown ? kTopLeftOrigin : 0);
   const pixels = Buffer.alloc(width * height * bytesPerPixel);
@@ -477,7 +478,9 @@ export function tga(width, height, colourAt, { bitsPerPixel = 24, topDown = fals
       pixels.set(texel, (row * width + x) * bytesPerPixel);
     }
   }
-  return Buffer.concat([tgaHeader(width, height, bitsPerPixel, 2, descriptor), pixels]);
+  const header = tgaHeader(width, height, bitsPerPixel, 2, descriptor);
+  header[0] = identification.length;  // the field between the header and the pixels
+  return Buffer.concat([header, Buffer.from(identification, 'latin1'), pixels]);
 }
 
 export function plainTga(colour, size = 8) {

@@ -88,9 +88,10 @@ suite('texture page', () => {
     page = await pages.open(images, size, siteOptions);
   }
 
-  for (const [name, options] of [['24-bit, bottom row first', {}],
-    ['32-bit, top row first', { bitsPerPixel: 32, topDown: true }]]) {
-    test(`shows a ${name} image upright on the square`, async () => {
+  for (const [name, options] of [['a 24-bit image, bottom row first', {}],
+    ['a 32-bit image, top row first', { bitsPerPixel: 32, topDown: true }],
+    ['a 24-bit image after an identification field', { identification: 'four quadrants' }]]) {
+    test(`shows ${name} upright on the square`, async () => {
       await open({ 'Image.tga': quadrants(ours, options) });
       assertShowsQuadrants(await page.waitForScreen(showsQuadrants(ours)), ours);
     });
