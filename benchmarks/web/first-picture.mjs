@@ -8,7 +8,7 @@
 // fetched are printed: before its first picture, and in all until the network
 // was idle (the page's own requests; the service worker's copy of the site
 // comes after), as they crossed the link and after the browser undid the
-// server's gzip (the page unpacks the images' own gzip copies itself).
+// server's gzip (the page unpacks the images' own compressed copy itself).
 //
 // "First picture" is the first clear or draw of WebGL into a canvas that
 // fills the tab, timed from the start of the navigation.

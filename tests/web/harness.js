@@ -50,7 +50,7 @@ function copyAsBuilt(name, folder) {
   const to = path.join(folder, name);
   fs.copyFileSync(from, to);
   const { atime, mtime } = fs.statSync(from);
-  fs.utimesSync(to, atime, mtime);  // a gzip copy stays as old as the build made it
+  fs.utimesSync(to, atime, mtime);  // the images' compressed copy stays as old as the build made it
 }
 
 // A folder served as a common host serves it: the site's pages and programs

@@ -68,6 +68,10 @@ test('the masking page at 1024 x 768 shows the desktop program\'s first picture'
     console.log(`mean difference ${mean.toFixed(3)}, ${(strayShare * 100).toFixed(3)}% stray`);
     assert.ok(mean < kMeanDifference, `mean difference ${mean.toFixed(3)} per channel`);
     assert.ok(strayShare < kStrayShare, `${(strayShare * 100).toFixed(2)}% of pixels differ`);
+    // The room's four images came out of the page's compressed copy, none by itself.
+    assert.deepEqual(await page.evaluate(() => performance.getEntriesByType('resource')
+      .filter((entry) => entry.name.endsWith('.tga') && entry.decodedBodySize > 0)
+      .map((entry) => entry.name.split('/').pop())), []);
     assert.deepEqual((await page.notes()).errors, []);
   } finally {
     await site.close();

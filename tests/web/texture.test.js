@@ -136,7 +136,7 @@ suite('texture page', () => {
       { status: 'texture ended with exit status 1', output: 'Error occurred = 15' });
   });
 
-  test('takes the gzip copy of Image.tga only while the server has no newer Image.tga',
+  test('takes Image.tga from the compressed copy only while the server has no newer Image.tga',
     async () => {
       // The bytes of Image.tga itself that the page fetched (a HEAD brings none).
       const fetchedInFull = () => page.evaluate(() => performance

@@ -54,31 +54,35 @@
   }
 
   // The images as the server has them now; a missing one is left out, and the
-  // program reports it as on the desktop. Beside each image the build puts a
-  // gzip copy ("Wall.tga.gz") that crosses a slow link in a tenth of the time.
-  // The copy stands in for the image only while it is a copy of what the
-  // server holds: the image is no newer (Last-Modified) and unpacks to as many
-  // bytes (Content-Length). A replaced image is therefore always what runs.
+  // program reports it as on the desktop. Beside the images the build puts a
+  // compressed copy of the page's images ("masking-images.tar.gz"), a tenth of
+  // their size and one request over a slow link. An image in it stands in for
+  // the image only while it is a copy of what the server holds: the image is
+  // no newer (Last-Modified) and has as many bytes (Content-Length). A replaced
+  // image is therefore always what runs.
   function fetchImages() {
-    return Promise.all(imageNames.map(fetchImage)).then((images) =>
+    const copies = fetch(`${program}-images.tar.gz`).then(unpackedCopies, () => null);
+    return Promise.all(imageNames.map((name) => fetchImage(name, copies))).then((images) =>
       new Map(imageNames.map((name, i) => [name, images[i]]).filter(([, bytes]) => bytes)));
   }
 
-  async function fetchImage(name) {
-    const [plain, packed] = await Promise.allSettled([
-      fetch(name, { method: 'HEAD', cache: 'no-cache' }),
-      fetch(`${name}.gz`),
-    ]);
-    if (plain.status === 'rejected') {
+  async function fetchImage(name, copies) {
+    let plain;
+    try {
+      plain = await fetch(name, { method: 'HEAD', cache: 'no-cache' });
+    } catch {
       // Offline: what the service worker kept, the image itself if it has it.
-      return (await bytesOf(fetch(name))) ?? unpacked(packed);
+      return (await bytesOf(fetch(name))) ?? (await copies)?.images.get(name) ?? null;
     }
-    if (!plain.value.ok) {
+    if (!plain.ok) {
       return null;
     }
-    const copy = await unpacked(packed);
-    if (copy && isCopyOf(plain.value, packed.value, copy)) {
-      return copy;
+    const copy = await copies;
+    const bytes = copy?.images.get(name);
+    const modified = (response) => Date.parse(response.headers.get('Last-Modified'));
+    if (bytes && Number(plain.headers.get('Content-Length')) === bytes.length &&
+        modified(plain) <= modified(copy.response)) {
+      return bytes;
     }
     return bytesOf(fetch(name, { cache: 'no-cache' }));
   }
@@ -92,24 +96,36 @@
     }
   }
 
-  // A gzip copy's bytes; null for none, a broken one, or a browser without
-  // DecompressionStream.
-  async function unpacked(packed) {
-    if (packed.status !== 'fulfilled' || !packed.value.ok) {
+  // The copy's images by name, with its response; null for none, a broken
+  // one, or a browser without DecompressionStream.
+  async function unpackedCopies(response) {
+    if (!response.ok) {
       return null;
     }
     try {
-      const stream = packed.value.body.pipeThrough(new DecompressionStream('gzip'));
-      return new Uint8Array(await new Response(stream).arrayBuffer());
+      const stream = response.body.pipeThrough(new DecompressionStream('gzip'));
+      return { response, images: tarFiles(new Uint8Array(await new Response(stream).arrayBuffer())) };
     } catch {
       return null;
     }
   }
 
-  function isCopyOf(plain, packed, bytes) {
-    const modified = (response) => Date.parse(response.headers.get('Last-Modified'));
-    return Number(plain.headers.get('Content-Length')) === bytes.length &&
-      modified(plain) <= modified(packed);
+  // The files of a tar archive (ustar, as the build writes it), by name: each
+  // a 512-byte header (the name, then the size in octal at 124) and its bytes,
+  // padded to 512; two empty blocks end it.
+  function tarFiles(archive) {
+    const text = (start, length) => new TextDecoder()
+      .decode(archive.subarray(start, start + length)).split('\0')[0];
+    const files = new Map();
+    for (let at = 0; at + 512 <= archive.length && archive[at] !== 0;) {
+      const size = parseInt(text(at + 124, 12), 8);
+      if (!(size >= 0)) {
+        break;
+      }
+      files.set(text(at, 100), archive.subarray(at + 512, at + 512 + size));
+      at += 512 + Math.ceil(size / 512) * 512;
+    }
+    return files;
   }
 
   // Each run draws into a canvas of its own, with a fresh GL context, made
