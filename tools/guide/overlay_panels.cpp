@@ -19,6 +19,11 @@ namespace {
 constexpr const char* kMask = "CrossHairMask.tga";
 constexpr const char* kCrosshair = "CrossHair.tga";
 
+// The screen that the program fills: the size at which the browser build
+// draws the same panels live, so that the two can be set side by side.
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
 // A stage swaps one or both overlay images for a plain one: a white mask
 // keeps the whole scene, a black one removes it; a black crosshair image adds
 // nothing.
@@ -89,34 +94,12 @@ Picture windowOnly(const Picture& screen, const WindowInfo& window) {
     return inside;
 }
 
-// Each texel the mean of a 2 x 2 block.
-Picture halved(const Picture& picture) {
-    Picture half(picture.width() / 2, picture.height() / 2);
-    for (int y = 0; y < half.height(); ++y) {
-        for (int x = 0; x < half.width(); ++x) {
-            int r = 0, g = 0, b = 0;
-            for (int dy = 0; dy < 2; ++dy) {
-                for (int dx = 0; dx < 2; ++dx) {
-                    const Rgba& texel = picture.at(2 * x + dx, 2 * y + dy);
-                    r += texel.r;
-                    g += texel.g;
-                    b += texel.b;
-                }
-            }
-            half.at(x, y) = {static_cast<std::uint8_t>((r + 2) / 4),
-                             static_cast<std::uint8_t>((g + 2) / 4),
-                             static_cast<std::uint8_t>((b + 2) / 4), 255};
-        }
-    }
-    return half;
-}
-
 }  // namespace
 
 std::vector<Panel> drawOverlayPanels(const std::string& maskingProgram,
                                      const std::string& imageFolder,
                                      const std::string& scratchFolder) {
-    VirtualDisplay display;
+    VirtualDisplay display(kScreenWidth, kScreenHeight);
     XClient client(display.name());
     const Picture nothing(client.screenWidth(), client.screenHeight());
     std::vector<Panel> day;
@@ -135,8 +118,8 @@ std::vector<Panel> drawOverlayPanels(const std::string& maskingProgram,
         client.tap(window->id, XK_Escape);
         program.waitForExit(std::chrono::seconds(10));
 
-        day.push_back({std::string("overlay-") + stage.name, halved(windowOnly(first, *window))});
-        night.push_back({std::string("night-") + stage.name, halved(windowOnly(tinted, *window))});
+        day.push_back({std::string("overlay-") + stage.name, windowOnly(first, *window)});
+        night.push_back({std::string("night-") + stage.name, windowOnly(tinted, *window)});
     }
     day.insert(day.end(), night.begin(), night.end());
     return day;

@@ -28,12 +28,12 @@ std::string readDisplayNumber(int fd) {
 
 }  // namespace
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(int width, int height) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    const std::string geometry = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+    const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const std::string displayFd = std::to_string(pipeFds[1]);
     server_ = fork();
     if (server_ == 0) {

@@ -7,11 +7,12 @@
 
 class VirtualDisplay {
 public:
-    static constexpr int kWidth = 1024;
-    static constexpr int kHeight = 768;
+    static constexpr int kDefaultWidth = 1024;
+    static constexpr int kDefaultHeight = 768;
 
-    // Starts Xvfb on a free display number; throws std::runtime_error on failure.
-    VirtualDisplay();
+    // Starts Xvfb with a screen of width x height pixels on a free display
+    // number; throws std::runtime_error on failure.
+    explicit VirtualDisplay(int width = kDefaultWidth, int height = kDefaultHeight);
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
