@@ -14,6 +14,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "desktop_test.h"
@@ -186,6 +187,10 @@ protected:
     WindowInfo showsRed(const std::vector<std::string>& args, const std::string& display = "") {
         program_ = std::make_unique<ProgramProcess>(
             command_, pictures_.string(), display.empty() ? display_->name() : display, args);
+        return redWindow();
+    }
+
+    WindowInfo redWindow() {
         const WindowInfo window = windowTitled("Texture");
         const ScreenPoint centre = fromNdc(window, 0, 0);
         const Picture seen = waitForScreen(*client_, [&](const Picture& picture) {
@@ -197,6 +202,52 @@ protected:
 
     bool temporaryFolderIsEmpty() {
         return std::filesystem::is_empty(temporary_);
+    }
+
+    // How far texture-demo PICTURE has got when a signal comes.
+    enum class Moment { kAtOnce, kFolderMade, kCopyUnderWay, kCopyWhole, kViewerShows };
+
+    // Waits until the command has got to `moment` with a picture of `size`
+    // bytes; false if it ended or went past it first.
+    bool reaches(Moment moment, std::uintmax_t size) {
+        if (moment == Moment::kViewerShows) {
+            redWindow();
+            return program_->running();
+        }
+        while (program_->running()) {
+            std::error_code error;
+            const std::filesystem::directory_iterator folder(temporary_, error);
+            const bool made = !error && folder != std::filesystem::directory_iterator();
+            // file_size gives -1 while there is no copy.
+            const std::uintmax_t copied =
+                made ? std::filesystem::file_size(folder->path() / "Image.tga", error)
+                     : static_cast<std::uintmax_t>(-1);
+            switch (moment) {
+                case Moment::kAtOnce:
+                    return true;
+                case Moment::kFolderMade:
+                    if (made) {
+                        return true;
+                    }
+                    break;
+                case Moment::kCopyUnderWay:
+                    if (copied == size) {
+                        return false;  // whole before it was seen in part
+                    }
+                    if (copied < size) {
+                        return true;
+                    }
+                    break;
+                case Moment::kCopyWhole:
+                    if (copied == size) {
+                        return true;
+                    }
+                    break;
+                case Moment::kViewerShows:
+                    break;
+            }
+        }
+        return false;
     }
 
     static constexpr Rgba kRed{220, 30, 30, 255};
@@ -225,7 +276,7 @@ TEST_F(TexturePicture, RemovesItsFolderWhenStoppedBySignal) {
     program_->sendSignal(SIGTERM);
     const std::optional<int> status = program_->waitForExit(std::chrono::seconds(20));
     ASSERT_TRUE(status.has_value()) << "the command did not end on SIGTERM";
-    EXPECT_NE(*status, 0);
+    EXPECT_EQ(*status, 128 + SIGTERM);
     EXPECT_TRUE(temporaryFolderIsEmpty()) << "the private folder outlived the viewer";
 }
 
@@ -235,6 +286,88 @@ TEST_F(TexturePicture, SaysInOneLineThatItCannotReadAMissingPictureAndEndsWithSt
     EXPECT_EQ(exitStatus(*program_), 1);
     EXPECT_EQ(program_->output(), "texture-demo: cannot read the picture holiday.tga\n");
     EXPECT_TRUE(temporaryFolderIsEmpty());
+}
+
+// After --, no argument is an option: a picture's name may start with '-'.
+// Before it, such a name that is no GLUT option is still the picture, if it
+// names one. DISPLAY names no display that exists: a window proves that
+// -display before -- passed through.
+TEST_F(TexturePicture, ShowsAPictureWhoseNameStartsWithADash) {
+    ASSERT_TRUE(
+        writeFile((pictures_ / "-holiday.tga").string(), encodeTga(Picture(8, 8, kRed), 24)));
+    const struct {
+        std::vector<std::string> args;
+        std::string display;
+    } cases[] = {
+        {{"--", "-holiday.tga"}, ""},
+        {{"-holiday.tga"}, ""},
+        {{"-display", display_->name(), "--", "-holiday.tga"}, ":2147483647"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        endWithEscape(showsRed(c.args, c.display));
+        EXPECT_TRUE(temporaryFolderIsEmpty());
+    }
+}
+
+TEST_F(TexturePicture, SaysInOneLineWhatItCannotTakeAndEndsWithStatus1) {
+    const struct {
+        std::vector<std::string> args;
+        const char* line;
+    } cases[] = {
+        {{"-holiday.tga"},
+         "texture-demo: -holiday.tga is neither a GLUT option nor a picture that can be read\n"},
+        {{"--", "-display"}, "texture-demo: cannot read the picture -display\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        program_ = std::make_unique<ProgramProcess>(command_, pictures_.string(), display_->name(),
+                                                    c.args);
+        EXPECT_EQ(exitStatus(*program_), 1);
+        EXPECT_EQ(program_->output(), c.line);
+        EXPECT_TRUE(temporaryFolderIsEmpty());
+    }
+}
+
+// Whenever a signal ends the command (Ctrl-C, a closed terminal, a kill), it
+// ends by that signal and its private folder is gone. The picture is big, so
+// that its copy takes a while and a signal can come in the middle of it.
+TEST_F(TexturePicture, EndsBySignalWheneverItComesLeavingNothingInTheTemporaryFolder) {
+    Bytes picture = encodeTga(Picture(8, 8, kRed), 24);
+    picture.resize(std::size_t{256} << 20, 0x5a);  // the viewer reads no further than its pixels
+    ASSERT_TRUE(writeFile((pictures_ / "big red picture.tga").string(), picture));
+    const struct {
+        Moment moment;
+        const char* when;
+        int signal;
+    } cases[] = {
+        {Moment::kAtOnce, "at once", SIGINT},
+        {Moment::kFolderMade, "once its folder is made", SIGINT},
+        {Moment::kCopyUnderWay, "in the middle of the copy", SIGINT},
+        {Moment::kCopyUnderWay, "in the middle of the copy", SIGHUP},
+        {Moment::kCopyUnderWay, "in the middle of the copy", SIGTERM},
+        {Moment::kCopyWhole, "once the copy is whole", SIGINT},
+        {Moment::kViewerShows, "while the viewer shows the picture", SIGINT},
+        {Moment::kViewerShows, "while the viewer shows the picture", SIGHUP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + " " + c.when);
+        // Each case starts from an empty folder, whatever the one before left.
+        std::filesystem::remove_all(temporary_);
+        std::filesystem::create_directory(temporary_);
+        program_ =
+            std::make_unique<ProgramProcess>(command_, pictures_.string(), display_->name(),
+                                             std::vector<std::string>{"big red picture.tga"});
+        if (!reaches(c.moment, picture.size())) {
+            ADD_FAILURE() << "the command ended or went past that moment first";
+            continue;
+        }
+        program_->sendSignal(c.signal);
+        const std::optional<int> status = program_->waitForExit(std::chrono::seconds(20));
+        ASSERT_TRUE(status.has_value()) << "the command did not end";
+        EXPECT_EQ(*status, 128 + c.signal);
+        EXPECT_TRUE(temporaryFolderIsEmpty()) << "the private folder outlived the command";
+    }
 }
 
 }  // namespace
