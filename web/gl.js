@@ -80,8 +80,13 @@ var LibraryFixedFunctionGl = {
         'uniform mat4 matrix; varying vec2 vTexCoord; varying vec4 vColour;' +
         'void main() { vTexCoord = texCoord; vColour = colour;' +
         ' gl_Position = matrix * vec4(position, 1.0); }';
+      // Texture coordinates reach 16 on the floor: at high precision where the
+      // GPU has it, as on the desktop, so that a phone's 16-bit mediump does
+      // not step them by 1/64 (two of the floor image's texels).
       var fragmentShader =
-        'precision mediump float; uniform sampler2D sampler; uniform bool textured;' +
+        '#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\n' +
+        '#else\nprecision mediump float;\n#endif\n' +
+        'uniform sampler2D sampler; uniform bool textured;' +
         'varying vec2 vTexCoord; varying vec4 vColour;' +
         'void main() { gl_FragColor = textured ? texture2D(sampler, vTexCoord) * vColour : vColour; }';
       var program = gl.createProgram();

@@ -9,6 +9,9 @@
 // the tab's size from the start (the page makes it so): making a WebGL
 // drawing buffer again, for a size that is shown for no frame, costs a phone
 // a tenth of a second each time.
+//
+// The page decides which key events are the program's (Module.isProgramKey):
+// not those typed on its own buttons.
 
 var LibraryWebGlut = {
   $webGlut__deps: ['$GLUT', '$callUserCallback', '$runtimeKeepalivePop', 'glViewport',
@@ -29,8 +32,8 @@ var LibraryWebGlut = {
     routeEventsThroughCallUserCallback: function() {
       // Named one by one, not by string, so that the closure compiler's
       // renaming reaches them.
-      GLUT.onKeydown = webGlut.throughCallUserCallback(webGlut.notForControls(GLUT.onKeydown));
-      GLUT.onKeyup = webGlut.throughCallUserCallback(webGlut.notForControls(GLUT.onKeyup));
+      GLUT.onKeydown = webGlut.throughCallUserCallback(webGlut.programKeysOnly(GLUT.onKeydown));
+      GLUT.onKeyup = webGlut.throughCallUserCallback(webGlut.programKeysOnly(GLUT.onKeyup));
       GLUT.onMousemove = webGlut.throughCallUserCallback(GLUT.onMousemove);
       GLUT.onMouseButtonDown = webGlut.throughCallUserCallback(GLUT.onMouseButtonDown);
       GLUT.onMouseButtonUp = webGlut.throughCallUserCallback(GLUT.onMouseButtonUp);
@@ -39,12 +42,10 @@ var LibraryWebGlut = {
       Module['stop'] = webGlut.stop;
     },
 
-    // A key typed while the page's own buttons have the focus (reached with
-    // Tab) is theirs: Enter presses them. Everywhere else it is the program's.
-    notForControls: function(handler) {
+    programKeysOnly: function(handler) {
       return function(event) {
-        var target = event.target;
-        if (!(target && target.closest && target.closest('button, input, a'))) {
+        var isProgramKey = Module['isProgramKey'];
+        if (!isProgramKey || isProgramKey(event)) {
           handler(event);
         }
       };
@@ -78,12 +79,13 @@ var LibraryWebGlut = {
       webGlut.reshape(width, height);
     },
 
-    // GLUT's default reshape keeps the viewport equal to the whole window.
+    // GLUT's default reshape keeps the viewport equal to the whole window:
+    // its drawing buffer, which a browser may keep smaller than asked.
     reshape: function(width, height) {
       if (GLUT.reshapeFunc) {
         {{{ makeDynCall('vii', 'GLUT.reshapeFunc') }}}(width, height);
       } else {
-        _glViewport(0, 0, width, height);
+        _glViewport(0, 0, GLctx.drawingBufferWidth, GLctx.drawingBufferHeight);
       }
       _glutPostRedisplay();
     },

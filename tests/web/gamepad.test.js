@@ -129,6 +129,63 @@ suite('masking page with a game controller', () => {
       { status: 'masking ended with exit status 0', output: '' });
   });
 
+  test('a direction held while the page is hidden stops there, and walks on once it shows',
+    async () => {
+      const page = await open({}, true);
+      const turns = () => page.evaluate(() =>
+        window.keysDown.filter(({ key }) => key === 'ArrowLeft').length);
+      await changeAndWaitFor(page, 'keydown', (index) => {
+        window.controller.pad.buttons[index].pressed = true;
+      }, dpad.left);
+
+      // Another tab comes to the front; the hand lets go while this one is hidden.
+      const other = await page.context.newPage();
+      await other.bringToFront();
+      await page.page.waitForFunction(() => document.hidden);
+      const whenHidden = await turns();
+      await page.evaluate((index) => {
+        window.controller.pad.buttons[index].pressed = false;
+      }, dpad.left);
+      await pause(2000);
+      assert.equal(await turns(), whenHidden, 'the released direction went on turning');
+
+      // Back in front and held again: it turns, and stops when released.
+      await page.page.bringToFront();
+      await other.close();
+      await page.page.waitForFunction(() => !document.hidden);
+      await changeAndWaitFor(page, 'keydown', (index) => {
+        window.controller.pad.buttons[index].pressed = true;
+      }, dpad.left);
+      await changeAndWaitFor(page, 'keyup', (index) => {
+        window.controller.pad.buttons[index].pressed = false;
+      }, dpad.left);
+      const released = await turns();
+      await pause(700);
+      assert.equal(await turns(), released, 'it turned on after the release');
+    });
+
+  test('a touch button and the controller hold a key each: one letting go ends only its own',
+    async () => {
+      const page = await open({ width: 1024, height: 768, touch: true }, true);
+      const finger = await page.hold('Turn left');
+      await changeAndWaitFor(page, 'keydown', (index) => {
+        window.controller.pad.buttons[index].pressed = true;
+      }, dpad.left);
+      await finger.end();
+      // Still held by the controller: it repeats on.
+      const afterLift = await page.evaluate(() => window.keysDown.length);
+      await pause(1000);
+      assert.ok(await page.evaluate(() => window.keysDown.length) > afterLift + 5,
+        'the finger\'s lift ended the controller\'s hold');
+      await changeAndWaitFor(page, 'keyup', (index) => {
+        window.controller.pad.buttons[index].pressed = false;
+      }, dpad.left);
+      const released = await page.evaluate(() => window.keysDown.length);
+      await pause(700);
+      assert.equal(await page.evaluate(() => window.keysDown.length), released,
+        'it turned on after both let go');
+    });
+
   test('the touch buttons step aside while it is in use, and come back on a touch',
     async () => {
       const page = await open({ width: 1024, height: 768, touch: true });

@@ -45,19 +45,39 @@ console.log = (...args) => { pageNotes.logs.push(args.join(' ')); log(...args); 
 const programFiles = fs.readdirSync(siteDir).filter((name) => !name.endsWith('.tga'));
 const siteImages = fs.readdirSync(siteDir).filter((name) => name.endsWith('.tga'));
 
+// Dated as the build dated them: the images' compressed copy knows their dates.
 function copyAsBuilt(name, folder) {
-  const from = path.join(siteDir, name);
-  const to = path.join(folder, name);
-  fs.copyFileSync(from, to);
-  const { atime, mtime } = fs.statSync(from);
-  fs.utimesSync(to, atime, mtime);  // the images' compressed copy stays as old as the build made it
+  fs.cpSync(path.join(siteDir, name), path.join(folder, name),
+    { recursive: true, preserveTimestamps: true });
+}
+
+// A common host with the faults of a real link, where a test asks for them:
+// a file whose every request is dropped, as a failing link drops it, or
+// answered late, as a slow link answers it.
+class TestHost extends StaticHost {
+  constructor(folder) {
+    super(folder);
+    this.dropped = new Set();
+    this.delays = new Map();  // file -> ms
+  }
+
+  serve(request, response) {
+    const name = new URL(request.url, 'http://host').pathname.slice(1);
+    if (this.dropped.has(name)) {
+      this.requests.push(`${request.method} /${name} (dropped)`);
+      request.socket.destroy();
+      return;
+    }
+    const delay = this.delays.get(name) ?? 0;
+    setTimeout(() => super.serve(request, response), delay);
+  }
 }
 
 // A folder served as a common host serves it: the site's pages and programs
 // as the build made them, the site's own images too with `withSiteImages`, and
 // the images that a test chooses, put there now. It notes every request.
 export class Site {
-  constructor(images, { withSiteImages = false } = {}) {
+  constructor(images, { withSiteImages = false, delays = {}, prepare = null } = {}) {
     this.folder = fs.mkdtempSync(path.join(os.tmpdir(), 'web_test.'));
     for (const name of [...programFiles, ...(withSiteImages ? siteImages : [])]) {
       copyAsBuilt(name, this.folder);
@@ -73,7 +93,11 @@ export class Site {
           .replace('<head>', '<head>\n<script src="page-notes.js"></script>'));
       }
     }
-    this.host = new StaticHost(this.folder);
+    this.host = new TestHost(this.folder);
+    for (const [name, ms] of Object.entries(delays)) {
+      this.delay(name, ms);
+    }
+    prepare?.(this);  // the test's own changes to the site
   }
 
   async start() {
@@ -93,6 +117,20 @@ export class Site {
   // Puts a file on the server, in place of any of that name.
   write(name, bytes) {
     fs.writeFileSync(path.join(this.folder, name), bytes);
+  }
+
+  remove(name) {
+    fs.rmSync(path.join(this.folder, name));
+  }
+
+  // From now on every request for `name` fails as on a broken link.
+  drop(name) {
+    this.host.dropped.add(name);
+  }
+
+  // From now on `name` comes `ms` late.
+  delay(name, ms) {
+    this.host.delays.set(name, ms);
   }
 
   async close() {
@@ -166,10 +204,11 @@ function reportPolicyViolations() {
 // A page of a program, in a browser context of its own, at the given size;
 // with `touch`, on an emulated touch screen (a phone or a tablet); with
 // `beforeLoad`, a function that runs in the page before its own scripts
-// (puppeteer's engines).
+// (puppeteer's engines); with `wait` false, given back as soon as its
+// navigation has begun, not once it has loaded (puppeteer's engines).
 export class ProgramPage {
-  static async open(browser, site, program,
-    { width = 1024, height = 768, ratio = 1, touch = false, beforeLoad = null } = {}) {
+  static async open(browser, site, program, { width = 1024, height = 768, ratio = 1,
+    touch = false, beforeLoad = null, wait = true } = {}) {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     const session = engine === 'chromium' ? await page.createCDPSession() : null;
@@ -181,7 +220,12 @@ export class ProgramPage {
     if (beforeLoad) {
       await page.evaluateOnNewDocument(beforeLoad);
     }
-    await page.goto(site.url(`${program}.html`));
+    const loaded = page.goto(site.url(`${program}.html`));
+    if (wait) {
+      await loaded;
+    } else {
+      loaded.catch(() => {});
+    }
     return programPage;
   }
 
@@ -276,17 +320,28 @@ export class ProgramPage {
   // Picks a file with the viewer's button, as a person does in the file
   // chooser that it opens; where the driver cannot answer a file chooser,
   // the file goes to the button's file input as the chooser would put it.
-  async pickFile(filePath) {
+  async pickFile(filePath, { button = '#open-picture', input = '#picture-file' } = {}) {
     if (engine === 'chromium') {
       const [chooser] = await Promise.all([
         this.page.waitForFileChooser(),
-        this.page.click('#open-picture'),
+        this.page.click(button),
       ]);
       await chooser.accept([filePath]);
     } else if (engine === 'firefox') {
-      await (await this.page.$('#picture-file')).uploadFile(filePath);
+      await (await this.page.$(input)).uploadFile(filePath);
     } else {
-      await this.page.setFiles('#picture-file', [filePath]);
+      await this.page.setFiles(input, [filePath]);
+    }
+  }
+
+  // A click, or on a touch screen a tap, at a point of the viewport.
+  async clickAt(x, y) {
+    if (this.touch) {
+      await this.page.touchscreen.tap(x, y);
+    } else if (engine === 'webkit') {
+      await this.page.clickAt(x, y);
+    } else {
+      await this.page.mouse.click(x, y);
     }
   }
 
@@ -408,9 +463,9 @@ export function programPages(program) {
     }
   });
   return {
-    async open(images, size, siteOptions) {
+    async open(images, size, siteOptions, other = program) {
       const site = await new Site(images, siteOptions).start();
-      const page = await ProgramPage.open(browser, site, program, size);
+      const page = await ProgramPage.open(browser, site, other, size);
       page.site = site;
       opened.push({ site, page });
       return page;
@@ -440,6 +495,45 @@ export class Picture {
     return this.width === other.width && this.height === other.height &&
       this.data.equals(other.data);
   }
+}
+
+// How close the browser's picture is held to the desktop program's.
+// Filtering and rasterisation differ a little between the desktop's Mesa and
+// Chromium's SwiftShader: a small mean difference (0.18 of 255 measured) and
+// a few stray edge pixels. Firefox and WebKit draw with the desktop's own
+// Mesa on X and were measured to match it pixel for pixel; they are held
+// close to that, with room only for another processor's rounding.
+const parityTolerances = {
+  chromium: { meanDifference: 1, strayShare: 0.002 },
+  firefox: { meanDifference: 0.1, strayShare: 0.0005 },
+  webkit: { meanDifference: 0.1, strayShare: 0.0005 },
+};
+const kStray = 24;  // a stray pixel differs by more than this in some channel
+
+// The browser's picture against the desktop's over the part that both show,
+// the desktop's `offset` pixels down and to the right, as the parity check
+// holds this engine to it.
+export function matchesDesktop(web, desktop, offset = 0) {
+  let sum = 0;
+  let stray = 0;
+  let pixels = 0;
+  for (let y = 0; y < web.height && y + offset < desktop.height; ++y) {
+    for (let x = 0; x < web.width && x + offset < desktop.width; ++x) {
+      const seen = web.at(x, y);
+      const expected = desktop.at(x + offset, y + offset);
+      const channels = [0, 1, 2].map((c) => Math.abs(seen[c] - expected[c]));
+      sum += channels[0] + channels[1] + channels[2];
+      stray += Math.max(...channels) > kStray ? 1 : 0;
+      ++pixels;
+    }
+  }
+  const mean = sum / (pixels * 3);
+  const strayShare = stray / pixels;
+  const { meanDifference, strayShare: strayAllowed } = parityTolerances[engine];
+  return {
+    ok: mean < meanDifference && strayShare < strayAllowed,
+    says: `mean difference ${mean.toFixed(3)}, ${(strayShare * 100).toFixed(3)}% stray`,
+  };
 }
 
 export function near(expected, observed, tolerance = 3) {

@@ -1,6 +1,7 @@
 // The site after one visit: with the server gone its pages still run, from
 // what the service worker kept; with the server there, a changed file on it
-// shows on the next load.
+// shows on the next load. The kept copy is the whole site or nothing, and
+// visits do not add to it.
 import assert from 'node:assert/strict';
 import { after, before, describe as suite, test } from 'node:test';
 
@@ -61,7 +62,8 @@ suite('the site, after one visit', () => {
   });
 
   test('shows a changed image from the server on the next load', async (t) => {
-    const site = await new Site({ 'Image.tga': tga(8, 8, () => red) }).start();
+    const site = await new Site({ 'Image.tga': tga(8, 8, () => red) },
+      { withSiteImages: true }).start();
     const page = await ProgramPage.open(browser, site, 'texture');
     try {
       if (await skipWithoutServiceWorker(t, page)) {
@@ -80,4 +82,66 @@ suite('the site, after one visit', () => {
       await site.close();
     }
   });
+
+  // The kept copy's entries, by cache.
+  const kept = (page) => page.evaluate(async () => Promise.all((await caches.keys()).map(
+    async (name) => [name, (await (await caches.open(name)).keys()).length])));
+
+  test('keeps one copy of the site, however many addresses its pages are visited by',
+    async (t) => {
+      const site = await new Site({}, { withSiteImages: true }).start();
+      const page = await ProgramPage.open(browser, site, 'masking');
+      try {
+        if (await skipWithoutServiceWorker(t, page)) {
+          return;
+        }
+        await keptForOffline(page);
+        const before = await kept(page);
+        assert.equal(before.length, 1, 'not one copy of the site');
+        for (let visit = 1; visit <= 5; ++visit) {
+          await page.goto(site.url(`index.html?utm_source=visit${visit}`));
+        }
+        await page.goto(site.url('masking.html'));
+        assert.deepEqual(await kept(page), before);
+      } finally {
+        await page.close();
+        await site.close();
+      }
+    });
+
+  test('keeps nothing when a file of the site does not come, so that offline nothing hangs',
+    async (t) => {
+      const site = await new Site({}, { withSiteImages: true }).start();
+      site.remove('texture.wasm');
+      const page = await ProgramPage.open(browser, site, 'masking');
+      try {
+        if (await skipWithoutServiceWorker(t, page)) {
+          return;
+        }
+        await page.waitForScreen(showsStartView);
+        // Once the worker's install has come to its end, whatever the end (a
+        // worker that never installed leaves no registration).
+        while (!site.requests.includes('GET /service-worker.js')) {
+          await new Promise((resolve) => setTimeout(resolve, 50));
+        }
+        await page.waitFor(async () => {
+          const registration = await navigator.serviceWorker.getRegistration();
+          return !registration?.installing && !registration?.waiting;
+        });
+        assert.deepEqual(await kept(page), [], 'a partial copy was kept');
+        assert.equal(await page.evaluate(() => navigator.serviceWorker.controller), null);
+
+        // Offline, the browser may still have the page in its HTTP cache;
+        // then the page says that its program cannot start.
+        const textureUrl = site.url('texture.html');
+        await site.close();
+        if (await page.goto(textureUrl).then(() => true, () => false)) {
+          const { status } = await page.ending();
+          assert.match(status, /^Texture could not start: texture\.wasm could not be downloaded/);
+        }
+      } finally {
+        await page.close();
+        await site.close();
+      }
+    });
 });

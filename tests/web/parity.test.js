@@ -7,22 +7,11 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { PNG } from 'pngjs';
 
-import { Picture, ProgramPage, Site, engine, launchBrowser } from './harness.js';
+import {
+  Picture, ProgramPage, Site, launchBrowser, matchesDesktop,
+} from './harness.js';
 
 const desktopPictures = process.env.DESKTOP_PICTURES;
-
-// Filtering and rasterisation differ a little between the desktop's Mesa and
-// Chromium's SwiftShader: a small mean difference (0.18 of 255 measured) and
-// a few stray edge pixels. Firefox and WebKit draw with the desktop's own
-// Mesa on X and were measured to match it pixel for pixel; they are held
-// close to that, with room only for another processor's rounding.
-const tolerances = {
-  chromium: { meanDifference: 1, strayShare: 0.002 },
-  firefox: { meanDifference: 0.1, strayShare: 0.0005 },
-  webkit: { meanDifference: 0.1, strayShare: 0.0005 },
-};
-const { meanDifference: kMeanDifference, strayShare: kStrayShare } = tolerances[engine];
-const kStray = 24;  // a stray pixel differs by more than this in some channel
 
 // With no window manager, the desktop's full-screen window keeps a black
 // border at the screen's top left; its picture starts where the sky does.
@@ -34,24 +23,6 @@ function windowOffset(desktop) {
   return offset;
 }
 
-// The web picture against the desktop window's, over the part that both show.
-function difference(web, desktop, offset) {
-  let sum = 0;
-  let stray = 0;
-  let pixels = 0;
-  for (let y = 0; y + offset < desktop.height; ++y) {
-    for (let x = 0; x + offset < desktop.width; ++x) {
-      const seen = web.at(x, y);
-      const expected = desktop.at(x + offset, y + offset);
-      const channels = [0, 1, 2].map((c) => Math.abs(seen[c] - expected[c]));
-      sum += channels[0] + channels[1] + channels[2];
-      stray += Math.max(...channels) > kStray ? 1 : 0;
-      ++pixels;
-    }
-  }
-  return { mean: sum / (pixels * 3), strayShare: stray / pixels };
-}
-
 test('the masking page at 1024 x 768 shows the desktop program\'s first picture', async () => {
   const desktop = new Picture(PNG.sync.read(
     fs.readFileSync(path.join(desktopPictures, 'masking-start.png'))));
@@ -61,13 +32,11 @@ test('the masking page at 1024 x 768 shows the desktop program\'s first picture'
     const page = await ProgramPage.open(browser, site, 'masking',
       { width: desktop.width, height: desktop.height });
     const offset = windowOffset(desktop);
-    const web = await page.waitForScreen(
-      (p) => difference(p, desktop, offset).mean < kMeanDifference);
+    const web = await page.waitForScreen((p) => matchesDesktop(p, desktop, offset).ok);
 
-    const { mean, strayShare } = difference(web, desktop, offset);
-    console.log(`mean difference ${mean.toFixed(3)}, ${(strayShare * 100).toFixed(3)}% stray`);
-    assert.ok(mean < kMeanDifference, `mean difference ${mean.toFixed(3)} per channel`);
-    assert.ok(strayShare < kStrayShare, `${(strayShare * 100).toFixed(2)}% of pixels differ`);
+    const { ok, says } = matchesDesktop(web, desktop, offset);
+    console.log(says);
+    assert.ok(ok, says);
     // The room's four images came out of the page's compressed copy, none by itself.
     assert.deepEqual(await page.evaluate(() => performance.getEntriesByType('resource')
       .filter((entry) => entry.name.endsWith('.tga') && entry.decodedBodySize > 0)
@@ -78,3 +47,32 @@ test('the masking page at 1024 x 768 shows the desktop program\'s first picture'
     await browser.close();
   }
 });
+
+// Texture coordinates reach 16 on the floor; a phone's mediump keeps 1/64
+// steps there, two texels of the floor image. Software renderers have high
+// precision everywhere, so the pictures cannot tell: the shader's own text
+// must ask for it wherever the GPU's fragment shaders have it.
+test('the page\'s fragment shader asks for high precision where the context has it',
+  async () => {
+    const browser = await launchBrowser();
+    const site = await new Site({}, { withSiteImages: true }).start();
+    try {
+      const page = await ProgramPage.open(browser, site, 'masking');
+      await page.waitFor(() => document.getElementById('loading').getAttribute('aria-hidden'));
+      const { source, highFloat } = await page.evaluate(() => {
+        const gl = document.getElementById('canvas').getContext('webgl');
+        const fragment = gl.getAttachedShaders(gl.getParameter(gl.CURRENT_PROGRAM))
+          .find((shader) => gl.getShaderParameter(shader, gl.SHADER_TYPE) === gl.FRAGMENT_SHADER);
+        return {
+          source: gl.getShaderSource(fragment),
+          highFloat: gl.getShaderPrecisionFormat(gl.FRAGMENT_SHADER, gl.HIGH_FLOAT).precision,
+        };
+      });
+      assert.ok(highFloat > 0, 'this context\'s fragment shaders have no high precision');
+      assert.match(source, /#ifdef GL_FRAGMENT_PRECISION_HIGH\s+precision highp float;/);
+    } finally {
+      await site.close();
+      await browser.close();
+    }
+  });
+

@@ -136,7 +136,7 @@ suite('texture page', () => {
       { status: 'texture ended with exit status 1', output: 'Error occurred = 15' });
   });
 
-  test('takes Image.tga from the compressed copy only while the server has no newer Image.tga',
+  test('takes Image.tga from the compressed copy only while the server has the very file packed',
     async () => {
       // The bytes of Image.tga itself that the page fetched (a HEAD brings none).
       const fetchedInFull = () => page.evaluate(() => performance
@@ -155,6 +155,76 @@ suite('texture page', () => {
       if (engine !== 'firefox') {
         assert.equal(await fetchedInFull(), true, 'the replaced image was not fetched');
       }
+
+      // The same size again, and older than the copy, as cp -p, rsync -a or an
+      // unpacked archive leave a picture.
+      const theirs = [bottomLeft, bottomRight, topLeft, topRight];
+      page.site.write('Image.tga', quadrants(theirs, {}, 256));
+      const longAgo = new Date('2001-02-03T04:05:06Z');
+      fs.utimesSync(path.join(page.site.folder, 'Image.tga'), longAgo, longAgo);
+      await page.reload();
+      assertShowsQuadrants(await page.waitForScreen(showsQuadrants(theirs)), theirs);
+    });
+
+  test('after the picker is cancelled, Escape ends the program again', { skip: chromiumOnly },
+    async () => {
+      await open({ 'Image.tga': quadrants(ours) });
+      await page.waitForScreen(showsQuadrants(ours));
+      const [chooser] = await Promise.all([
+        page.page.waitForFileChooser(),
+        page.page.click('#open-picture'),
+      ]);
+      await chooser.cancel();
+      await page.press('Escape');
+      assert.deepEqual(await page.ending(),
+        { status: 'texture ended with exit status 0', output: '' });
+    });
+
+  test('the newest pick wins: a slow photo, then a quick .tga', async () => {
+    await open({ 'Image.tga': quadrants(ours) });
+    await page.waitForScreen(showsQuadrants(ours));
+    // Each photo's end, however it ends, is counted.
+    await page.evaluate(() => {
+      const decode = window.pictureToTga;
+      window.decoded = 0;
+      window.pictureToTga = (file) => decode(file).finally(() => { window.decoded += 1; });
+    });
+    const photo = quadrantPicture(path.join(scratch, 'slow.jpg'), 6000, 4000,
+      [topRight, topRight, topRight, topRight], ['-quality', '90']);
+    const theirs = [bottomRight, topLeft, bottomLeft, topRight];
+    const quick = path.join(scratch, 'quick.tga');
+    fs.writeFileSync(quick, quadrants(theirs));
+    await page.pickFile(photo);
+    await page.pickFile(quick);
+    await page.waitFor(() => window.decoded === 1, 60000);
+    assertShowsQuadrants(await page.waitForScreen(showsQuadrants(theirs)), theirs);
+  });
+
+  test('reads of a 2 GB .tga only what the loader can need', async () => {
+    await open({ 'Image.tga': quadrants(ours) });
+    await page.waitForScreen(showsQuadrants(ours));
+    const theirs = [topRight, bottomRight, topLeft, bottomLeft];
+    const huge = path.join(scratch, 'huge.tga');
+    fs.writeFileSync(huge, quadrants(theirs));
+    fs.truncateSync(huge, 2 * 1024 ** 3);  // the rest a hole, which takes no disk
+    await page.pickFile(huge);
+    assertShowsQuadrants(await page.waitForScreen(showsQuadrants(theirs)), theirs);
+  });
+
+  test('shows a file picked while the program is still loading, once it has loaded',
+    { skip: engine === 'webkit' ? 'its driver waits for the page to load' : false }, async () => {
+      page = await pages.open({ 'Image.tga': quadrants(ours) }, { wait: false },
+        { delays: { 'texture.js': 3000 } });
+      // The page's scripts run, the program's is on its way.
+      while (!page.site.requests.includes('GET /program.js')) {
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      const theirs = [bottomLeft, topRight, bottomRight, topLeft];
+      const early = path.join(scratch, 'early.tga');
+      fs.writeFileSync(early, quadrants(theirs));
+      await page.pickFile(early);
+      assertShowsQuadrants(await page.waitForScreen(showsQuadrants(theirs)), theirs);
     });
 
   test('opens a picked .tga file, and refuses a picked file it cannot load', async () => {

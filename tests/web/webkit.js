@@ -106,6 +106,10 @@ class WebKitPage {
       const box = document.querySelector(s).getBoundingClientRect();
       return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
     }, selector);
+    await this.clickAt(x, y);
+  }
+
+  async clickAt(x, y) {
     await this.call('POST', '/actions', {
       actions: [{
         type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },

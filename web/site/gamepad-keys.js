@@ -3,7 +3,8 @@
 // space and Start is Escape; held directions repeat as held keys do. Browsers
 // show a page a controller once one of its buttons is pressed (or at once, if
 // it was in use before the page loaded); from then on the page reads it every
-// frame. While a controller is in use the touch buttons step aside, until the
+// frame (not while it is hidden: virtual-keys.js lets go of every hold then).
+// While a controller is in use the touch buttons step aside, until the
 // screen is touched again.
 'use strict';
 
@@ -12,7 +13,8 @@
   const buttonKeys = [[12, 'ArrowUp'], [13, 'ArrowDown'], [14, 'ArrowLeft'], [15, 'ArrowRight'],
     [0, ' '], [9, 'Escape']];
   const directions = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight']);
-  let held = new Set();  // the keys that the controllers hold down
+  const keys = virtualKeys.source('controller');
+  let held = new Set();  // the keys that the controllers held down at the last reading
   let reading = false;
 
   function pads() {
@@ -36,17 +38,19 @@
     return keys;
   }
 
+  // A key is pressed when a controller starts to hold it, or holds it still
+  // after the page has let go of every hold (hidden, or out of focus).
   function read() {
     const now = keysHeld();
     for (const key of held) {
       if (!now.has(key)) {
-        virtualKeys.release(key);
+        keys.release(key);
       }
     }
     for (const key of now) {
-      if (!held.has(key)) {
+      if (!keys.holds(key)) {
         document.documentElement.classList.add('controller');
-        virtualKeys.press(key, directions.has(key));
+        keys.press(key, directions.has(key));
       }
     }
     held = now;

@@ -1,10 +1,10 @@
-// Runs one of the programs in its page, as a desktop runs it from a folder:
-// its images are read into its working folder before main starts, its canvas
-// is the whole tab, and when it ends the page says how, with the lines that it
-// printed. On the viewer's page a picked or dropped file becomes its
-// "Image.tga" and the program runs again: a .tga file as it is, so that the
-// loader judges it, and any other picture as picture-to-tga.js makes it; the
-// file never leaves the browser.
+// A program's page: the program fills the tab (program-runner.js runs it),
+// and when it ends the page says how, with the lines that it printed. On the
+// viewer's page a picked or dropped file becomes its "Image.tga" and the
+// program runs again: a .tga file as it is, so that the loader judges it,
+// and any other picture as picture-to-tga.js makes it; the file never leaves
+// the browser. A start that cannot happen (its files did not arrive, or
+// arrived damaged) says so in one line, with what to try.
 // When the browser takes the GL context away, the program starts again on a
 // fresh canvas, as a desktop program would be started again after a GPU reset.
 // Where the browser has no WebGL at all, the page says so instead, with a
@@ -18,8 +18,10 @@
 'use strict';
 
 (function () {
+  const runner = window.programRunner;
   const script = document.currentScript;
   const program = script.dataset.program;
+  const title = script.dataset.title;
   const imageNames = script.dataset.images.split(' ');
   const droppedImageName = script.dataset.droppedImage;
   const laterScripts = script.dataset.afterFirstPicture.split(' ');
@@ -34,6 +36,7 @@
   // Keys that the browser would otherwise use to scroll or activate.
   const programKeys = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', ' ',
     'PageUp', 'PageDown', 'Home', 'End']);
+  const isProgramKey = runner.keysFor();
   const kNoticeSeconds = 6;
 
   // The page's inline script has asked for the context already; null here
@@ -44,89 +47,9 @@
   let current = null;  // the running program's module
   let lastImages = null;  // what it was started with, to start it again
   let noticeTimer = 0;
-
-  // The program's WebAssembly, compiled while it downloads, once for every run.
-  function compileProgram() {
-    return fetch(`${program}.wasm`).then((response) =>
-      WebAssembly.compileStreaming(response.clone())
-        // A server that does not call it application/wasm: compiled once it is all here.
-        .catch(() => response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes))));
-  }
-
-  // The images as the server has them now; a missing one is left out, and the
-  // program reports it as on the desktop. Beside the images the build puts a
-  // compressed copy of the page's images ("masking-images.tar.gz"), a tenth of
-  // their size and one request over a slow link. An image in it stands in for
-  // the image only while it is a copy of what the server holds: the image is
-  // no newer (Last-Modified) and has as many bytes (Content-Length). A replaced
-  // image is therefore always what runs.
-  function fetchImages() {
-    const copies = fetch(`${program}-images.tar.gz`).then(unpackedCopies, () => null);
-    return Promise.all(imageNames.map((name) => fetchImage(name, copies))).then((images) =>
-      new Map(imageNames.map((name, i) => [name, images[i]]).filter(([, bytes]) => bytes)));
-  }
-
-  async function fetchImage(name, copies) {
-    let plain;
-    try {
-      plain = await fetch(name, { method: 'HEAD', cache: 'no-cache' });
-    } catch {
-      // Offline: what the service worker kept, the image itself if it has it.
-      return (await bytesOf(fetch(name))) ?? (await copies)?.images.get(name) ?? null;
-    }
-    if (!plain.ok) {
-      return null;
-    }
-    const copy = await copies;
-    const bytes = copy?.images.get(name);
-    const modified = (response) => Date.parse(response.headers.get('Last-Modified'));
-    if (bytes && Number(plain.headers.get('Content-Length')) === bytes.length &&
-        modified(plain) <= modified(copy.response)) {
-      return bytes;
-    }
-    return bytesOf(fetch(name, { cache: 'no-cache' }));
-  }
-
-  async function bytesOf(responding) {
-    try {
-      const response = await responding;
-      return response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
-    } catch {
-      return null;
-    }
-  }
-
-  // The copy's images by name, with its response; null for none, a broken
-  // one, or a browser without DecompressionStream.
-  async function unpackedCopies(response) {
-    if (!response.ok) {
-      return null;
-    }
-    try {
-      const stream = response.body.pipeThrough(new DecompressionStream('gzip'));
-      return { response, images: tarFiles(new Uint8Array(await new Response(stream).arrayBuffer())) };
-    } catch {
-      return null;
-    }
-  }
-
-  // The files of a tar archive (ustar, as the build writes it), by name: each
-  // a 512-byte header (the name, then the size in octal at 124) and its bytes,
-  // padded to 512; two empty blocks end it.
-  function tarFiles(archive) {
-    const text = (start, length) => new TextDecoder()
-      .decode(archive.subarray(start, start + length)).split('\0')[0];
-    const files = new Map();
-    for (let at = 0; at + 512 <= archive.length && archive[at] !== 0;) {
-      const size = parseInt(text(at + 124, 12), 8);
-      if (!(size >= 0)) {
-        break;
-      }
-      files.set(text(at, 100), archive.subarray(at + 512, at + 512 + size));
-      at += 512 + Math.ceil(size / 512) * 512;
-    }
-    return files;
-  }
+  let compiled = null;
+  let programScript = null;  // settles once the program's own script has run, or failed to
+  let picks = 0;  // picked or dropped files so far: the newest one wins
 
   // Each run draws into a canvas of its own, with a fresh GL context, made
   // here rather than in the middle of the program's start-up (the page made
@@ -141,9 +64,9 @@
     return canvas;
   }
 
-  function showEnding(code, lines) {
+  function showEnding(line, lines = []) {
     loading.hidden = true;
-    status.textContent = `${program} ended with exit status ${code}`;
+    status.textContent = line;
     output.textContent = lines.join('\n');
     ending.hidden = false;
   }
@@ -173,54 +96,33 @@
     loading.hidden = false;
     loading.removeAttribute('aria-hidden');
     const lines = [];
-    const module = {
-      canvas,
-      preinitializedWebGLContext: context ?? undefined,
-      ended: false,
-      print(line) {
-        console.log(line);
-        lines.push(line);
-      },
-      printErr(line) {
-        console.warn(line);
-      },
-      preRun: [() => {
-        module.addRunDependency('images');
-        Promise.resolve(images).then((arrived) => {
-          module.files = arrived;
-          // main in a task of its own, apart from the WebAssembly's set-up.
-          setTimeout(() => module.removeRunDependency('images'));
-        });
-      }],
-      instantiateWasm(imports, receiveInstance) {
-        compiled.then((wasm) => WebAssembly.instantiate(wasm, imports))
-          .then((instance) => receiveInstance(instance))
-          .catch((error) => console.error(`${program} did not start: ${error}`));
-        return {};
-      },
-      onRuntimeInitialized() {
-        // The first frame is drawn in the next animation frame; after it, the
-        // page's controls and the site's offline copy can come without
-        // slowing this start.
-        requestAnimationFrame(() => requestAnimationFrame(() => {
+    const module = runner.start({
+      program, canvas, context, compiled, images,
+      more: { isProgramKey },
+      on: {
+        print: (line) => lines.push(line),
+        firstFrame() {
+          // After it, the page's controls and the site's offline copy can
+          // come without slowing this start.
           loading.setAttribute('aria-hidden', 'true');  // covered now
           loadLaterScripts();
-        }));
+        },
+        exit(code) {
+          if (current === module) {
+            showEnding(`${program} ended with exit status ${code}`, lines);
+          }
+        },
+        failed(reason) {
+          if (current === module) {
+            showEnding(`${title} could not start: ${reason}. Reload the page, or go online ` +
+              'and reload it.');
+            loadLaterScripts();
+          }
+        },
       },
-      onExit(code) {
-        module.ended = true;
-        if (current === module) {
-          showEnding(code, lines);
-        }
-      },
-    };
+    });
     canvas.addEventListener('webglcontextlost', (event) => contextLost(event, module));
     current = module;
-    setTimeout(() => {
-      if (current === module) {
-        createProgram(module);
-      }
-    });
   }
 
   // A program that has ended keeps its last picture; a running one is stopped
@@ -260,23 +162,35 @@
     return true;
   }
 
+  // A picked or dropped file, once it is read and the program's script has
+  // run; a newer pick made meanwhile wins, however long this one took.
   async function runOnFile(file) {
+    const pick = ++picks;
     if (!hasWebGL) {
       showNoWebGL();
       return;
     }
     let bytes;
-    if (/\.tga$/i.test(file.name)) {
-      bytes = new Uint8Array(await file.arrayBuffer());
-    } else {
-      try {
-        bytes = await window.pictureToTga(file);
-      } catch (error) {
+    try {
+      bytes = /\.tga$/i.test(file.name) ? await readTga(file) : await window.pictureToTga(file);
+    } catch (error) {
+      if (pick === picks) {
         say(`Cannot show ${file.name}: ${error.message}.`, kNoticeSeconds);
-        return;  // the picture on screen stays
       }
+      return;  // the picture on screen stays
     }
-    run(new Map([[droppedImageName, bytes]]));
+    await programScript;
+    if (pick === picks) {
+      run(new Map([[droppedImageName, bytes]]));
+    }
+  }
+
+  async function readTga(file) {
+    try {
+      return await runner.tgaBytes(file);
+    } catch {
+      throw new Error('this browser cannot read the file');
+    }
   }
 
   // The touch buttons, the game controller, the full-screen button and the
@@ -298,8 +212,15 @@
     why.firstElementChild.replaceWith(why.firstElementChild.cloneNode(true));
   }
 
+  // The keys go back to the program.
+  function focusProgram() {
+    if (hasWebGL) {
+      document.getElementById('canvas').focus();
+    }
+  }
+
   window.addEventListener('keydown', (event) => {
-    if (programKeys.has(event.key) && !event.target.closest?.('button, input, a')) {
+    if (programKeys.has(event.key) && isProgramKey(event)) {
       event.preventDefault();
     }
   });
@@ -315,9 +236,13 @@
     });
     const picker = document.getElementById('picture-file');
     document.getElementById('open-picture').addEventListener('click', () => picker.click());
+    // However the picker closes (a file, or cancelled), the keys are the
+    // program's again, not the button's.
+    picker.addEventListener('cancel', focusProgram);
     picker.addEventListener('change', () => {
       const file = picker.files[0];
       picker.value = '';  // the same file picked again runs again
+      focusProgram();
       if (file) {
         runOnFile(file);
       }
@@ -329,13 +254,22 @@
     loadLaterScripts();
     return;
   }
-  const compiled = compileProgram();
-  const images = fetchImages();
+  compiled = runner.compile(program);
+  compiled.catch(() => {});  // a failure is the run's to report
+  const images = runner.fetchImages(program, imageNames);
+  images.catch(() => {});
   // The program's script is next in line; the program starts as soon as it
-  // has run, not after the page's controls.
-  document.querySelector(`script[src="${program}.js"]`).addEventListener('load', () => {
-    const canvas = document.getElementById('canvas');
-    canvas.focus();
-    run(images, canvas);
+  // has run, not after the page's controls, unless a file was picked first.
+  const programTag = document.querySelector(`script[src="${program}.js"]`);
+  programScript = new Promise((resolve) => {
+    programTag.addEventListener('load', resolve, { once: true });
+    programTag.addEventListener('error', resolve, { once: true });
+  });
+  programScript.then(() => {
+    if (picks === 0) {
+      const canvas = document.getElementById('canvas');
+      canvas.focus();
+      run(images, canvas);
+    }
   });
 })();

@@ -4,6 +4,9 @@
 'use strict';
 
 (function () {
+  const letGo = new Map();  // key -> what its button does when its hold ends without it
+  const keys = virtualKeys.source('touch', (key) => letGo.get(key)?.());
+
   function holdable(button) {
     const key = button.dataset.key;
     const repeats = button.hasAttribute('data-repeat');
@@ -15,8 +18,12 @@
       }
       pointer = null;
       button.classList.remove('held');
-      virtualKeys.release(key);
+      keys.release(key);
     }
+    letGo.set(key, () => {
+      pointer = null;
+      button.classList.remove('held');
+    });
 
     button.addEventListener('pointerdown', (event) => {
       if (pointer !== null || event.button !== 0) {
@@ -26,24 +33,27 @@
       pointer = event.pointerId;
       button.setPointerCapture(pointer);  // the lift comes here wherever it happens
       button.classList.add('held');
-      virtualKeys.press(key, repeats);
+      keys.press(key, repeats);
     });
     for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {
       button.addEventListener(type, release);
     }
-    window.addEventListener('blur', release);
     // A keyboard or a screen reader presses a button with a click of its own
     // (detail 0); a finger's click has already been handled.
     button.addEventListener('click', (event) => {
       if (event.detail === 0) {
-        virtualKeys.tap(key);
+        keys.tap(key);
       }
     });
   }
 
   document.querySelectorAll('.touch-controls [data-key]').forEach(holdable);
-  // On a touch screen, no context menu from a long press anywhere on the page.
+  // On a touch screen, no context menu from a long press on a picture or a button.
   if (matchMedia('(pointer: coarse)').matches) {
-    window.addEventListener('contextmenu', (event) => event.preventDefault());
+    window.addEventListener('contextmenu', (event) => {
+      if (event.target.closest?.('canvas, .touch-controls')) {
+        event.preventDefault();
+      }
+    });
   }
 })();
