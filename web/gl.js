@@ -6,6 +6,12 @@
 // blending, depth, clearing, the viewport) is WebGL's own, through emscripten's
 // GL library. Linked with --js-library in place of its legacy-GL emulation,
 // which is many times the size and slower to start.
+//
+// A page may watch the frame being built (Module.frameWatcher; the guide
+// does, to show the overlay pass by pass): it hears of each primitive just
+// before it is drawn, drawing(primitive), and just after, drawn(primitive),
+// in both with the GL state of that moment, and may draw the primitive again
+// (primitive.drawAgain(colour), in its own colour or another) where it likes.
 
 var LibraryFixedFunctionGl = {
   $fixedGl__deps: ['$GL'],
@@ -132,9 +138,34 @@ var LibraryFixedFunctionGl = {
     },
 
     draw: function(vertices) {
-      var drawing = fixedGl.prepare();
       var triangles = fixedGl.triangles(vertices);
       if (triangles.length === 0) return;
+      var watcher = Module['frameWatcher'];
+      if (!watcher) {
+        fixedGl.drawTriangles(triangles);
+        return;
+      }
+      var primitive = {
+        'colour': Array.prototype.slice.call(triangles, 5, 9),
+        'drawAgain': function(colour) {
+          fixedGl.drawTriangles(colour ? fixedGl.recoloured(triangles, colour) : triangles);
+        },
+      };
+      watcher['drawing'](primitive);
+      fixedGl.drawTriangles(triangles);
+      watcher['drawn'](primitive);
+    },
+
+    recoloured: function(triangles, colour) {
+      var result = new Float32Array(triangles);
+      for (var at = 5; at < result.length; at += fixedGl.kFloatsPerVertex) {
+        result.set(colour, at);
+      }
+      return result;
+    },
+
+    drawTriangles: function(triangles) {
+      var drawing = fixedGl.prepare();
       var stride = fixedGl.kFloatsPerVertex * 4;
       GLctx.useProgram(drawing.program);
       GLctx.bindBuffer(GLctx.ARRAY_BUFFER, drawing.buffer);

@@ -5,13 +5,16 @@
 // own of the same name.
 //
 // The window's size is the program's view of it: GLUT's first 300 x 300 until
-// the main loop fills the tab, then the tab's. The canvas's drawing buffer is
-// the tab's size from the start (the page makes it so): making a WebGL
-// drawing buffer again, for a size that is shown for no frame, costs a phone
-// a tenth of a second each time.
+// the main loop fills the screen, then the screen's. The screen is the tab,
+// or a fixed size that the page gives (Module.screen, { width, height }: the
+// guide's live room). The canvas's drawing buffer has the screen's size from
+// the start (the page makes it so): making a WebGL drawing buffer again, for
+// a size that is shown for no frame, costs a phone a tenth of a second.
 //
 // The page decides which key events are the program's (Module.isProgramKey):
-// not those typed on its own buttons.
+// not those typed on its own buttons, and on the guide only those in the room.
+// It may ask for a redraw (Module.redisplay), as a window system does, and
+// hear of each finished frame (Module.frameWatcher.frameDone, with gl.js).
 
 var LibraryWebGlut = {
   $webGlut__deps: ['$GLUT', '$callUserCallback', '$runtimeKeepalivePop', 'glViewport',
@@ -40,6 +43,9 @@ var LibraryWebGlut = {
       GLUT.onMouseWheel = webGlut.throughCallUserCallback(GLUT.onMouseWheel);
       // Lets the page end this run quietly, to start another one.
       Module['stop'] = webGlut.stop;
+      Module['redisplay'] = function() {
+        callUserCallback(_glutPostRedisplay);
+      };
     },
 
     programKeysOnly: function(handler) {
@@ -57,8 +63,14 @@ var LibraryWebGlut = {
       };
     },
 
-    // Full screen in a page is the whole tab, at the screen's real pixels.
+    // Full screen in a page is the whole tab, at the screen's real pixels,
+    // or the screen that the page gives.
     fillTab: function() {
+      var screen = Module['screen'];
+      if (screen) {
+        webGlut.resizeWindow(screen['width'], screen['height']);
+        return;
+      }
       var canvas = Module['canvas'];
       var ratio = window.devicePixelRatio || 1;
       canvas.style.width = window.innerWidth + 'px';
@@ -203,6 +215,13 @@ var LibraryWebGlut = {
       _glutPostRedisplay();
     }
     throw 'unwind';
+  },
+
+  // The browser shows the frame once the task ends; a page that watches the
+  // frame being built hears that it is finished.
+  glutSwapBuffers: function() {
+    var watcher = Module['frameWatcher'];
+    if (watcher) watcher['frameDone']();
   },
 
   glutDestroyWindow__deps: ['$webGlut', '$Browser'],

@@ -8,19 +8,19 @@ import { StaticHost } from '../../tools/webhost/host.mjs';
 import { launchBrowser } from './harness.js';
 
 const categories = ['accessibility', 'best-practices', 'seo'];
-const pages = ['index.html', 'masking.html', 'texture.html'];
+const pages = ['index.html', 'masking.html', 'texture.html', 'how-it-works.html'];
 
 const host = await new StaticHost(process.env.WEB_SITE_DIR).listen();
 const browser = await launchBrowser();
 const port = Number(new URL(browser.wsEndpoint()).port);
 const failures = [];
 try {
-  console.log(`${'page'.padEnd(14)}${categories.map((c) => c.padStart(16)).join('')}`);
+  console.log(`${'page'.padEnd(18)}${categories.map((c) => c.padStart(16)).join('')}`);
   for (const page of pages) {
     const { lhr } = await lighthouse(host.url(page),
       { port, output: 'json', logLevel: 'error', onlyCategories: categories });
     const score = (category) => Math.round(lhr.categories[category].score * 100);
-    console.log(`${page.padEnd(14)}${categories.map((c) => String(score(c)).padStart(16)).join('')}`);
+    console.log(`${page.padEnd(18)}${categories.map((c) => String(score(c)).padStart(16)).join('')}`);
     for (const category of categories.filter((c) => score(c) < 100)) {
       const missed = Object.values(lhr.audits)
         .filter((audit) => audit.score !== null && audit.score < 1 &&

@@ -448,9 +448,7 @@ export function programPages(program) {
   after(async () => {
     await browser.close();
   });
-  afterEach(async () => {
-    const closing = opened;
-    opened = [];
+  async function close(closing) {
     try {
       for (const { page } of closing) {
         assert.deepEqual((await page.notes()).errors, [], 'uncaught exceptions in the page');
@@ -461,8 +459,19 @@ export function programPages(program) {
         await site.close();
       }
     }
+  }
+  afterEach(async () => {
+    const closing = opened;
+    opened = [];
+    await close(closing);
   });
   return {
+    // Closes a page before the test ends (WebKit's driver has one page at a time).
+    async close(page) {
+      const closing = opened.filter((open) => open.page === page);
+      opened = opened.filter((open) => open.page !== page);
+      await close(closing);
+    },
     async open(images, size, siteOptions, other = program) {
       const site = await new Site(images, siteOptions).start();
       const page = await ProgramPage.open(browser, site, other, size);

@@ -52,6 +52,9 @@ for (const [program, title] of [['masking', 'Masking'], ['texture', 'Texture']])
         assert.deepEqual([seen.canvas, seen.loading, seen.ending], [false, false, false],
           'a canvas, loading line or status line shows');
         assert.equal(seen.link, 'index.html');
+        assert.ok(await page.evaluate(() =>
+          document.querySelector('#no-webgl a[href="how-it-works.html"]') !== null),
+        'no way to the guide');
         await page.press('Escape');
         await new Promise((resolve) => setTimeout(resolve, 500));
         assert.equal((await whatShows(page)).ending, false, 'a status line appeared');
@@ -87,3 +90,27 @@ test('the viewer\'s picker, without WebGL, answers with the same line', async ()
     await site.close();
   }
 });
+
+test('the guide, without WebGL, says so in its live room, keeps its stills, and reads files',
+  async () => {
+    const site = await new Site({}, { withSiteImages: true }).start();
+    const page = await ProgramPage.open(browser, site, 'how-it-works');
+    try {
+      await page.waitFor(() => /^The live room needs WebGL/.test(
+        document.getElementById('room-status').textContent));
+      assert.deepEqual(await page.evaluate(() => ({
+        stills: [...document.querySelectorAll('table.live-room img')].filter((img) => !img.hidden).length,
+        panels: document.querySelectorAll('table.live-room canvas').length,
+        controls: document.getElementById('room-controls').hidden,
+      })), { stills: 4, panels: 0, controls: true });
+      // The loader needs no WebGL.
+      await page.pickFile(path.join(process.env.WEB_SITE_DIR, 'Image.tga'),
+        { button: '#open-tga', input: '#tga-picker' });
+      await page.waitFor(() => document.getElementById('tga-verdict').textContent ===
+        'Image.tga: loads: 256 × 256, 24 bits, RGB, rows as stored');
+      assert.deepEqual((await page.notes()).errors, [], 'uncaught exceptions in the page');
+    } finally {
+      await page.close();
+      await site.close();
+    }
+  });

@@ -3,6 +3,7 @@
 // shows on the next load. The kept copy is the whole site or nothing, and
 // visits do not add to it.
 import assert from 'node:assert/strict';
+import path from 'node:path';
 import { after, before, describe as suite, test } from 'node:test';
 
 import { ProgramPage, Site, launchBrowser, near, tga } from './harness.js';
@@ -83,6 +84,30 @@ suite('the site, after one visit', () => {
     }
   });
 
+  test('runs the guide\'s live room and reads files with the server gone', async (t) => {
+    const site = await new Site({}, { withSiteImages: true }).start();
+    const page = await ProgramPage.open(browser, site, 'how-it-works');
+    try {
+      if (await skipWithoutServiceWorker(t, page)) {
+        return;
+      }
+      await page.waitFor(() => document.querySelector('table.live-room.running') !== null);
+      await keptForOffline(page);
+      await site.close();
+
+      await page.reload();
+      await page.waitFor(() => document.querySelector('table.live-room.running') !== null);
+      await page.pickFile(path.join(process.env.WEB_SITE_DIR, 'Image.tga'),
+        { button: '#open-tga', input: '#tga-picker' });
+      await page.waitFor(() => document.getElementById('tga-verdict').textContent ===
+        'Image.tga: loads: 256 × 256, 24 bits, RGB, rows as stored');
+      assert.deepEqual((await page.notes()).errors, []);
+    } finally {
+      await page.close();
+      await site.close();
+    }
+  });
+
   // The kept copy's entries, by cache.
   const kept = (page) => page.evaluate(async () => Promise.all((await caches.keys()).map(
     async (name) => [name, (await (await caches.open(name)).keys()).length])));
@@ -135,7 +160,8 @@ suite('the site, after one visit', () => {
         // then the page says that its program cannot start.
         const textureUrl = site.url('texture.html');
         await site.close();
-        if (await page.goto(textureUrl).then(() => true, () => false)) {
+        await page.goto(textureUrl).catch(() => {});  // (or the browser's own error page)
+        if (await page.evaluate(() => document.getElementById('ending') !== null)) {
           const { status } = await page.ending();
           assert.match(status, /^Texture could not start: texture\.wasm could not be downloaded/);
         }

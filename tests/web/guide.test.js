@@ -1,0 +1,393 @@
+// The guide's page (how-it-works.html), used as a learner uses it: the live
+// room's four panels against the guide's still pictures and against
+// masking.html after the same keys, the arithmetic of chosen pixels, other
+// blend factors, and files of every kind opened in section 1.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe as suite, test } from 'node:test';
+import { PNG } from 'pngjs';
+
+import {
+  Picture, chromiumOnly, matchesDesktop, near, programPages, tga, tgaHeader,
+} from './harness.js';
+
+const stills = new URL('../../docs/how-it-works/', import.meta.url);
+const kPanels = ['1-scene', '2-times-mask', '3-crosshair', '4-final'];
+const kWidth = 640;
+const kHeight = 480;
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Until `fn`, run in the page with `args`, gives a true value.
+async function until(page, fn, ...args) {
+  const deadline = Date.now() + 20000;
+  while (!await page.evaluate(fn, ...args)) {
+    assert.ok(Date.now() < deadline, `never: ${fn}`);
+    await pause(50);
+  }
+}
+
+const inspected = (x, y) => document.querySelector('#inspector output').textContent === `(${x}, ${y})`;
+const withOtherFactors = (other) => document.querySelector('table.live-room canvas')
+  .getAttribute('aria-label').includes('other blend factors') === other;
+
+function still(name) {
+  return new Picture(PNG.sync.read(fs.readFileSync(new URL(`${name}.png`, stills))));
+}
+
+// The four live panels as the page shows them, once it has drawn them.
+async function panels(page) {
+  await until(page, () => document.querySelector('table.live-room.running') !== null);
+  const encoded = await page.evaluate(() =>
+    [...document.querySelectorAll('table.live-room canvas')].map((canvas) => {
+      const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+      let text = '';
+      for (let i = 0; i < data.length; i += 0x8000) {
+        text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+      }
+      return btoa(text);
+    }));
+  return encoded.map((base64) =>
+    new Picture({ width: kWidth, height: kHeight, data: Buffer.from(base64, 'base64') }));
+}
+
+// The panels once two readings in a row agree: keys may still be on their way.
+async function settledPanels(page) {
+  const deadline = Date.now() + 20000;
+  let last = await panels(page);
+  for (;;) {
+    await pause(300);
+    const next = await panels(page);
+    if (next.every((panel, i) => panel.equals(last[i]))) {
+      return next;
+    }
+    assert.ok(Date.now() < deadline, 'the panels never settled');
+    last = next;
+  }
+}
+
+async function focusTheRoom(page) {
+  await page.evaluate(() => document.querySelector('table.live-room').focus());
+}
+
+// Where pixel (x, y) of a panel is on the screen, scrolled into view.
+async function onScreen(page, panel, x, y) {
+  return page.evaluate((index, px, py, width, height) => {
+    const canvas = document.querySelectorAll('table.live-room canvas')[index];
+    canvas.scrollIntoView({ block: 'center' });
+    const box = canvas.getBoundingClientRect();
+    return {
+      x: Math.round(box.left + (px + 0.5) * box.width / width),
+      y: Math.round(box.top + (py + 0.5) * box.height / height),
+    };
+  }, panel, x, y, kWidth, kHeight);
+}
+
+// Points at a pixel of the final panel, or as near as a pointer reaches on
+// the screen, and from there steps to it with the inspector's arrow keys;
+// gives what the inspector then says.
+async function inspect(page, x, y) {
+  const point = await onScreen(page, 3, x, y);
+  await page.clickAt(point.x, point.y);
+  await until(page, () => document.querySelector('#inspector output').textContent !== '(320, 240)');
+  const [nearX, nearY] = (await page.evaluate(() =>
+    document.querySelector('#inspector output').textContent)).match(/\d+/g).map(Number);
+  assert.ok(Math.abs(nearX - x) <= 2 && Math.abs(nearY - y) <= 2,
+    `pointed at (${x}, ${y}), the inspector shows (${nearX}, ${nearY})`);
+  await page.evaluate(() => document.getElementById('inspector').focus());
+  for (const [key, steps] of [['ArrowRight', x - nearX], ['ArrowLeft', nearX - x],
+    ['ArrowDown', y - nearY], ['ArrowUp', nearY - y]]) {
+    if (steps > 0) {
+      await page.press(key, steps);
+    }
+  }
+  await until(page, inspected, x, y);
+  return readInspector(page);
+}
+
+async function readInspector(page) {
+  return page.evaluate(() => {
+    const numbers = (text) => text.match(/\d+/g).map(Number);
+    const rows = Object.fromEntries([...document.querySelectorAll('#inspector tbody tr')]
+      .map((tr) => [tr.cells[0].textContent, numbers(tr.cells[2].textContent)]));
+    return {
+      rows,
+      differs: document.querySelectorAll('#inspector .differs').length,
+      said: document.getElementById('inspector-said').textContent,
+    };
+  });
+}
+
+const rgb = (picture, x, y) => picture.at(x, y);
+const dark = (colour) => Math.max(...colour) < 24;
+
+// glBlendFunc's arithmetic over 8-bit colours (alpha is 1 everywhere here).
+const factors = {
+  GL_ZERO: () => [0, 0, 0],
+  GL_ONE: () => [1, 1, 1],
+  GL_SRC_COLOR: (s) => s,
+  GL_DST_COLOR: (s, d) => d,
+  GL_SRC_ALPHA: () => [1, 1, 1],
+  GL_ONE_MINUS_SRC_ALPHA: () => [0, 0, 0],
+};
+function blend(source, destination, [sourceFactor, destinationFactor]) {
+  const s = source.map((c) => c / 255);
+  const d = destination.map((c) => c / 255);
+  const sf = factors[sourceFactor](s, d);
+  const df = factors[destinationFactor](s, d);
+  return s.map((c, i) => Math.round(Math.min(1, c * sf[i] + d[i] * df[i]) * 255));
+}
+
+async function chooseFactors(page, pass, source, destination) {
+  await page.evaluate((index, names) => {
+    const menus = document.querySelectorAll(`.factors select[data-pass="${index}"]`);
+    for (const [i, menu] of menus.entries()) {
+      menu.value = [...menu.options].find((option) => option.text === names[i]).value;
+      menu.dispatchEvent(new Event('change', { bubbles: true }));
+    }
+  }, pass, [source, destination]);
+}
+
+suite('the guide\'s live room', () => {
+  const pages = programPages('how-it-works');
+
+  test('at the start, each panel is the guide\'s still picture of its pass', async () => {
+    const page = await pages.open({}, undefined, { withSiteImages: true });
+    const live = await panels(page);
+    for (const [i, name] of kPanels.entries()) {
+      const { ok, says } = matchesDesktop(live[i], still(`overlay-${name}`));
+      console.log(`overlay-${name}: ${says}`);
+      assert.ok(ok, `panel ${name}: ${says}`);
+    }
+    // Each says what it shows.
+    const labels = await page.evaluate(() =>
+      [...document.querySelectorAll('table.live-room canvas')].map((c) => c.getAttribute('aria-label')));
+    assert.match(labels[1], /^Live, as the masking program draws it: the room after the mask pass/);
+  });
+
+  test('after the same keys, the final panel is masking.html\'s picture, night vision too',
+    async () => {
+      const page = await pages.open({}, undefined, { withSiteImages: true });
+      await panels(page);
+      await focusTheRoom(page);
+      const keys = ['ArrowUp', 'ArrowUp', 'ArrowUp', 'ArrowLeft', 'ArrowLeft', ' '];
+      for (const key of keys) {
+        await page.press(key);
+      }
+      const [, afterMask, crosshair, final] = await settledPanels(page);
+      // Night vision: passes 1 and 2 as the night stills show them, here walked and turned.
+      assert.ok(dark(rgb(afterMask, 40, 20)), 'the sky did not turn black in pass 1');
+      assert.equal(rgb(crosshair, 40, 20)[1], 0);
+      await pages.close(page);
+
+      const program = await pages.open({}, { width: kWidth, height: kHeight },
+        { withSiteImages: true }, 'masking');
+      await program.waitForScreen((p) => !dark(p.at(40, 20)));
+      for (const key of keys) {
+        await program.press(key);
+      }
+      const shown = await program.waitForScreen((p) => dark(p.at(40, 20)));
+      const { ok, says } = matchesDesktop(final, shown);
+      console.log(`final panel against masking.html: ${says}`);
+      assert.ok(ok, says);
+    });
+
+  test('writes out the arithmetic of a pixel of the sky, a wall, the crosshair\'s rim and its outline',
+    async () => {
+      const page = await pages.open({}, undefined, { withSiteImages: true });
+      const [scene, afterMask, crosshair, final] = await panels(page);
+      // Around the centre: a pixel of the crosshair's black outline (the mask
+      // black there, nothing added) and one of its rim (the mask black, the
+      // crosshair image bright).
+      const find = (holds) => {
+        for (let y = kHeight / 4; y < kHeight * 3 / 4; ++y) {
+          for (let x = kWidth / 4; x < kWidth * 3 / 4; ++x) {
+            if (holds(x, y)) {
+              return [x, y];
+            }
+          }
+        }
+        throw new Error(`no such pixel: ${holds}`);
+      };
+      const masked = (x, y) => dark(rgb(afterMask, x, y)) && Math.min(...rgb(scene, x, y)) > 96;
+      const outline = find((x, y) => masked(x, y) && dark(rgb(crosshair, x, y)));
+      const rim = find((x, y) => masked(x, y) && Math.max(...rgb(crosshair, x, y)) > 150);
+      let wall = 0;
+      while (rgb(scene, 60, wall).join() === '102,0,255') ++wall;
+      const points = { sky: [60, 20], wall: [60, wall + 10], outline, rim };
+
+      for (const [what, [x, y]] of Object.entries(points)) {
+        const { rows, differs, said } = await inspect(page, x, y);
+        const expected = {
+          'the scene': rgb(scene, x, y),
+          'after the mask pass': rgb(afterMask, x, y),
+          'the crosshair texel': rgb(crosshair, x, y),
+          'the final colour': rgb(final, x, y),
+        };
+        for (const [name, colour] of Object.entries(expected)) {
+          assert.deepEqual(rows[name], colour, `${what}: ${name}`);
+        }
+        assert.equal(differs, 0, `${what}: the sum does not hold`);
+        assert.match(said, new RegExp(`^Pixel ${x}, ${y}: scene .*the sums hold\\.$`));
+        if (what === 'sky') {
+          assert.deepEqual(rows['the scene'], [102, 0, 255]);
+          assert.deepEqual(rows['the mask texel'], [255, 255, 255]);
+          assert.deepEqual(rows['the final colour'], [102, 0, 255]);
+        } else if (what === 'outline') {
+          assert.ok(dark(rows['the mask texel']) && dark(rows['the final colour']),
+            `${what}: ${JSON.stringify(rows)}`);
+        } else if (what === 'rim') {
+          // The scene all but masked out: the final colour is the crosshair's.
+          assert.ok(near(rows['the crosshair texel'], rows['the final colour']),
+            `${what}: ${JSON.stringify(rows)}`);
+        }
+      }
+
+      // The keyboard moves the pixel while the inspector has the focus.
+      await page.evaluate(() => document.getElementById('inspector').focus());
+      await page.press('ArrowRight', 2);
+      await page.press('ArrowUp');
+      const [x, y] = points.rim;
+      await until(page, inspected, x + 2, y - 1);
+    });
+
+  test('other factors redraw the panels, and the final pixels are their blend of the panels',
+    async () => {
+      const page = await pages.open({}, undefined, { withSiteImages: true });
+      const own = await panels(page);
+
+      // The same product, seen from the other side.
+      await chooseFactors(page, 0, 'GL_ZERO', 'GL_SRC_COLOR');
+      await until(page, withOtherFactors, true);
+      const swapped = await settledPanels(page);
+      const { ok, says } = matchesDesktop(swapped[3], own[3]);
+      assert.ok(ok, `GL_ZERO, GL_SRC_COLOR: ${says}`);
+
+      // The crosshair painted over, by its alpha of 1.
+      const chosen = ['GL_SRC_ALPHA', 'GL_ONE_MINUS_SRC_ALPHA'];
+      await chooseFactors(page, 1, ...chosen);
+      await until(page, (names) => [...document.querySelectorAll('.factors select')]
+        .slice(2).map((menu) => menu.selectedOptions[0].text).join() === names.join(), chosen);
+      await pause(300);  // the frame that the menus already show
+      const [, afterMask, crosshair, final] = await settledPanels(page);
+      let off = 0;
+      for (let y = 0; y < kHeight; y += 3) {
+        for (let x = 0; x < kWidth; x += 3) {
+          const expected = blend(rgb(crosshair, x, y), rgb(afterMask, x, y), chosen);
+          if (expected.some((c, i) => Math.abs(c - rgb(final, x, y)[i]) > 1)) {
+            ++off;
+          }
+        }
+      }
+      assert.equal(off, 0, 'final pixels that are not the blend of the panels');
+      const { differs } = await inspect(page, kWidth / 2 + 30, kHeight / 2);
+      assert.equal(differs, 0);
+
+      await page.evaluate(() => document.getElementById('own-factors').click());
+      await until(page, withOtherFactors, false);
+      const back = await settledPanels(page);
+      assert.ok(back[3].equals(own[3]), 'the program\'s own factors did not come back');
+      assert.deepEqual(await page.evaluate(() =>
+        [...document.querySelectorAll('.factors select')].map((m) => m.selectedOptions[0].text)),
+      ['GL_DST_COLOR', 'GL_ZERO', 'GL_ONE', 'GL_ONE']);
+    });
+
+  test('on a phone: one column, the touch buttons walk every panel, a tap gives numbers',
+    { skip: chromiumOnly }, async () => {
+      const page = await pages.open({}, { width: 390, height: 844, ratio: 3, touch: true },
+        { withSiteImages: true });
+      const first = await panels(page);
+      const boxes = await page.evaluate(() => [...document.querySelectorAll('table.live-room canvas')]
+        .map((canvas) => canvas.getBoundingClientRect().toJSON()));
+      assert.ok(boxes.every((box) => box.left === boxes[0].left && box.width > 300),
+        'the panels are not one column');
+      assert.ok(boxes.every((box, i) => i === 0 || box.top > boxes[i - 1].bottom));
+
+      await page.evaluate(() => document.querySelector('.room-keys').scrollIntoView());
+      await page.tap('Turn left', 3);
+      const turned = await settledPanels(page);
+      assert.ok(turned.every((panel, i) => i === 2 || !panel.equals(first[i])),
+        'a panel did not turn');
+      const { rows } = await inspect(page, 100, 100);
+      assert.deepEqual(rows['the final colour'], rgb(turned[3], 100, 100));
+    });
+});
+
+suite('section 1: a file of your own, read by the loader', () => {
+  const pages = programPages('how-it-works');
+  let scratch;
+  before(() => {
+    scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'web_guide.'));
+  });
+  after(() => {
+    fs.rmSync(scratch, { recursive: true, force: true });
+  });
+
+  function file(name, bytes) {
+    const at = path.join(scratch, name);
+    fs.writeFileSync(at, bytes);
+    return at;
+  }
+
+  async function open(page, at) {
+    await page.evaluate(() => { document.getElementById('tga-verdict').textContent = ''; });
+    await page.pickFile(at, { button: '#open-tga', input: '#tga-picker' });
+    await until(page, () => /: (loads|refused)/.test(document.getElementById('tga-verdict').textContent));
+    return page.evaluate(() => ({
+      verdict: document.getElementById('tga-verdict').textContent,
+      rows: [...document.querySelectorAll('#tga-header tbody tr')]
+        .map((tr) => [...tr.cells].map((td) => td.textContent)),
+    }));
+  }
+
+  test('shows any file\'s header and the loader\'s verdict in one line', async () => {
+    const page = await pages.open({}, undefined, { withSiteImages: true });
+    // What the page reads of a file, to hold it to what the loader can need.
+    await page.evaluate(() => {
+      const read = Blob.prototype.arrayBuffer;
+      window.bytesRead = [];
+      Blob.prototype.arrayBuffer = function () {
+        window.bytesRead.push(this.size);
+        return read.call(this);
+      };
+    });
+    const check3 = 'width, then height: a power of two from 2 to 512';
+    const cases = [
+      ['turned.tga', tga(8, 4, () => [1, 2, 3], { bitsPerPixel: 32, topDown: true }),
+        'turned.tga: loads: 8 × 4, 32 bits, RGBA, rows turned over'],
+      ['empty.tga', Buffer.alloc(0), 'empty.tga: refused with code 14, check 2: colour-map ' +
+        'type 0 and image type 2 (a file too short for its header reads as zeros there)'],
+      ['wide.tga', tgaHeader(1024, 4), `wide.tga: refused with code 15, check 3: ${check3}`],
+      ['deep.tga', tgaHeader(8, 8, 16), 'deep.tga: refused with code 16, check 4: bits per ' +
+        'pixel: 24 or 32'],
+      ['short.tga', tgaHeader(8, 8), 'short.tga: refused with code 17, check 5: the pixel ' +
+        'block is all there: width × height × 3 (or 4) bytes'],
+      ['picture.png', fs.readFileSync(new URL('wall.png', stills)),
+        'picture.png: refused with code 14, check 2: colour-map type 0 and image type 2 ' +
+        '(a file too short for its header reads as zeros there)'],
+    ];
+    for (const [name, bytes, verdict] of cases) {
+      const seen = await open(page, file(name, bytes));
+      assert.equal(seen.verdict, verdict);
+      assert.equal(seen.rows.length, 10, `${name}: the header's ten fields`);
+    }
+    // The same table as the guide's, in the same words.
+    const image = await open(page, path.join(process.env.WEB_SITE_DIR, 'Image.tga'));
+    assert.equal(image.verdict, 'Image.tga: loads: 256 × 256, 24 bits, RGB, rows as stored');
+    const guideTable = await page.evaluate(() => [...document.querySelectorAll('main table')[0]
+      .querySelectorAll('tbody tr')].map((tr) => [...tr.cells].map((td) => td.textContent)));
+    assert.deepEqual(image.rows, guideTable);
+    const empty = await open(page, file('empty.tga', Buffer.alloc(0)));
+    assert.deepEqual(empty.rows[1], ['1', '--', 'colour-map type', '0: no colour map (missing: read as 0)']);
+
+    // 100 MB, of which the loader needs the header and 1 MB of pixels.
+    const huge = path.join(scratch, 'huge.tga');
+    fs.writeFileSync(huge, tgaHeader(512, 512, 32));
+    fs.truncateSync(huge, 100 * 1024 ** 2);
+    assert.equal((await open(page, huge)).verdict,
+      'huge.tga: loads: 512 × 512, 32 bits, RGBA, rows as stored');
+    const mostRead = Math.max(...await page.evaluate(() => window.bytesRead));
+    assert.ok(mostRead <= 18 + 255 + 512 * 512 * 4, `read ${mostRead} bytes of it`);
+  });
+});
