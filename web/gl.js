@@ -4,7 +4,8 @@
 // environment is GL's default, modulate: a fragment is the texel times the
 // colour, or the colour alone with texturing off. Everything else (textures,
 // blending, depth, clearing, the viewport) is WebGL's own, through emscripten's
-// GL library. Linked with --js-library in place of its legacy-GL emulation,
+// GL library; only the blend's switch and factors are noted on the way, for a
+// frame watcher (below). Linked with --js-library in place of its legacy-GL emulation,
 // which is many times the size and slower to start.
 //
 // A page may watch the frame being built (Module.frameWatcher; the guide
@@ -12,6 +13,8 @@
 // before it is drawn, drawing(primitive), and just after, drawn(primitive),
 // in both with the GL state of that moment, and may draw the primitive again
 // (primitive.drawAgain(colour), in its own colour or another) where it likes.
+// The primitive says whether it is blended and with which factors, as the
+// program set them: asking WebGL would cost a round trip to the GPU.
 
 var LibraryFixedFunctionGl = {
   $fixedGl__deps: ['$GL'],
@@ -23,11 +26,14 @@ var LibraryFixedFunctionGl = {
     kProjection: 0x1701,
     kQuads: 0x0007,
     kTexture2d: 0x0DE1,
+    kBlend: 0x0BE2,
     kFloatsPerVertex: 9,  // x, y, z, s, t, r, g, b, a
 
     stacks: null,  // per matrix mode, each matrix a Float32Array, as GL keeps them
     mode: 0x1700,
     texturing: false,
+    blending: false,
+    blendFactors: [1, 0],  // GL_ONE, GL_ZERO
     texCoord: [0, 0],
     colour: [1, 1, 1, 1],
     primitive: null,  // the vertices since glBegin, or null outside glBegin/glEnd
@@ -147,6 +153,8 @@ var LibraryFixedFunctionGl = {
       }
       var primitive = {
         'colour': Array.prototype.slice.call(triangles, 5, 9),
+        'blending': fixedGl.blending,
+        'blendFactors': fixedGl.blendFactors.slice(),
         'drawAgain': function(colour) {
           fixedGl.drawTriangles(colour ? fixedGl.recoloured(triangles, colour) : triangles);
         },
@@ -186,6 +194,9 @@ var LibraryFixedFunctionGl = {
 
     // GL_TEXTURE_2D is the shader's; every other switch is WebGL's own.
     setCapability: function(capability, on) {
+      if (capability === fixedGl.kBlend) {
+        fixedGl.blending = on;
+      }
       if (capability === fixedGl.kTexture2d) {
         fixedGl.texturing = on;
       } else if (on) {
@@ -280,6 +291,12 @@ var LibraryFixedFunctionGl = {
   glDisable__deps: ['$fixedGl'],
   glDisable: function(capability) {
     fixedGl.setCapability(capability, false);
+  },
+
+  glBlendFunc__deps: ['$fixedGl'],
+  glBlendFunc: function(source, destination) {
+    fixedGl.blendFactors = [source, destination];
+    GLctx.blendFunc(source, destination);
   },
 
   glColor4f__deps: ['$fixedGl'],

@@ -109,7 +109,7 @@ async function inspect(page, x, y) {
 async function readInspector(page) {
   return page.evaluate(() => {
     const numbers = (text) => text.match(/\d+/g).map(Number);
-    const rows = Object.fromEntries([...document.querySelectorAll('#inspector tbody tr')]
+    const rows = Object.fromEntries([...document.querySelectorAll('#inspector tbody tr')].filter((tr) => !tr.hidden)
       .map((tr) => [tr.cells[0].textContent, numbers(tr.cells[2].textContent)]));
     return {
       rows,

@@ -14,10 +14,10 @@
   if (!room || !inspector) {
     return;
   }
+  const where = inspector.querySelector('output');
   const readout = inspector.querySelector('tbody');
   const sums = inspector.querySelector('.sums');
   const said = document.getElementById('inspector-said');
-  const ownButton = document.getElementById('own-factors');
   const menus = [...document.querySelectorAll('.factors select')];
 
   // glBlendFunc's factors, by GL's names and values; each gives its four
@@ -40,35 +40,49 @@
   let pixel = { x: 320, y: 240 };  // from the top left of the 640 x 480 screen
   let markers = [];
 
-  for (const menu of menus) {
-    for (const [name, value] of kFactors) {
-      menu.append(new Option(name, String(value)));
-    }
-    menu.addEventListener('change', () => {
-      const index = Number(menu.dataset.pass);
-      const [source, destination] = menus.filter((m) => Number(m.dataset.pass) === index)
-        .map((m) => Number(m.value));
-      const own = room.frame.ownFactors[index];
-      const isOwn = own && own[0] === source && own[1] === destination;
-      room.chooseFactors(index, isOwn ? null : [source, destination]);
-    });
-  }
-  ownButton.addEventListener('click', () => {
-    room.chooseFactors(0, null);
-    room.chooseFactors(1, null);
-  });
-
   const unit = (bytes) => bytes.map((byte) => byte / 255);
   const toByte = (value) => Math.round(Math.min(1, Math.max(0, value)) * 255);
   const rgb = (colour) => colour.slice(0, 3);
   const triple = (values, digits) =>
     `(${rgb(values).map((v) => (digits === undefined ? v : Number(v.toFixed(digits)))).join(', ')})`;
 
-  // The frame's RGBA bytes at the pixel, from a stage read bottom row first.
-  function at(stage) {
-    const frame = room.frame;
-    const i = ((frame.height - 1 - pixel.y) * frame.width + pixel.x) * 4;
-    return [...frame.stages[stage].subarray(i, i + 4)];
+  // The readout's rows and the sums' lines, made once and written over.
+  function element(type, parent, className = '') {
+    const made = document.createElement(type);
+    made.className = className;
+    parent.append(made);
+    return made;
+  }
+  const rows = Object.fromEntries(['scene', 'maskTexel', 'colour', 'afterMask',
+    'crosshairTexel', 'final'].map((name) => {
+    const tr = element('tr', readout);
+    const cells = { what: element('th', tr) };
+    cells.swatch = element('span', element('td', tr), 'swatch');
+    cells.bytes = element('td', tr);
+    cells.unit = element('td', tr);
+    return [name, { tr, ...cells }];
+  }));
+  const lines = Array.from({ length: 7 }, () => element('p', sums));
+
+  function showRow(name, what, colour) {
+    const row = rows[name];
+    row.tr.hidden = colour === null;
+    if (colour === null) {
+      return;
+    }
+    row.what.textContent = what;
+    row.swatch.style.background = `rgb(${rgb(colour).join(' ')})`;
+    row.bytes.textContent = triple(colour);
+    row.unit.textContent = triple(unit(colour), 3);
+  }
+
+  function showLines(texts) {
+    for (const [i, p] of lines.entries()) {
+      const [text, className] = texts[i] ?? ['', ''];
+      p.textContent = text;
+      p.className = className ?? '';
+      p.hidden = text === '';
+    }
   }
 
   // One pass of the blend: source x factor + destination x factor.
@@ -86,56 +100,30 @@
     return { holds: difference.every((d) => Math.abs(d) <= kRounding), difference };
   }
 
-  function row(what, colour, note = '') {
-    const tr = document.createElement('tr');
-    const swatch = document.createElement('span');
-    swatch.className = 'swatch';
-    swatch.style.background = `rgb(${rgb(colour).join(' ')})`;
-    tr.append(cell('th', what + note), cell('td', swatch), cell('td', triple(colour)),
-      cell('td', triple(unit(colour), 3)));
-    return tr;
-  }
-
-  function cell(type, content) {
-    const element = document.createElement(type);
-    element.append(content);
-    return element;
-  }
-
-  function line(text, className = '') {
-    const p = document.createElement('p');
-    p.textContent = text;
-    p.className = className;
-    return p;
-  }
-
   // One pass written out: its sum with the pixel's own numbers, and whether
   // the frame holds what it gives.
   function passLines(result, names, factors, read) {
     const [sourceName, destinationName] = factors.map((value) => factorByValue.get(value).name);
     const check = holds(result.bytes, read);
     return [
-      line(`${names.result} = ${names.source} × ${sourceName} + ${names.destination} × ` +
-        `${destinationName}`),
-      line(`= ${triple(result.s, 3)} × ${triple(result.sf, 3)} + ${triple(result.d, 3)} × ` +
-        `${triple(result.df, 3)} = ${triple(result.sum, 3)} → ${triple(result.bytes)}`),
+      [`${names.result} = ${names.source} × ${sourceName} + ${names.destination} × ` +
+        `${destinationName}`],
+      [`= ${triple(result.s, 3)} × ${triple(result.sf, 3)} + ${triple(result.d, 3)} × ` +
+        `${triple(result.df, 3)} = ${triple(result.sum, 3)} → ${triple(result.bytes)}`],
       check.holds
-        ? line(`The frame holds ${triple(read)}: the sum holds.`)
-        : line(`The frame holds ${triple(read)}: it differs from the sum by ` +
-          `${triple(check.difference)}.`, 'differs'),
+        ? [`The frame holds ${triple(read)}: the sum holds.`]
+        : [`The frame holds ${triple(read)}: it differs from the sum by ` +
+          `${triple(check.difference)}.`, 'differs'],
     ];
   }
 
   function show() {
     const frame = room.frame;
-    if (!frame.texelAt || !frame.factors[1]) {
+    if (!frame.pixelAt || !frame.factors[1]) {
       return;
     }
-    const scene = at('scene');
-    const afterMask = at('afterMask');
-    const final = at('final');
-    const maskTexel = frame.texelAt(0, pixel.x, frame.height - 1 - pixel.y);
-    const crosshairTexel = frame.texelAt(1, pixel.x, frame.height - 1 - pixel.y);
+    const { scene, afterMask, final, maskTexel, crosshairTexel } =
+      frame.pixelAt(pixel.x, pixel.y);
     const colour = frame.colour.map(toByte);
     const tinted = colour.some((channel) => channel !== 255);
     // What each pass draws: its texel times the current colour.
@@ -143,13 +131,12 @@
     const maskSource = times(maskTexel);
     const crosshairSource = times(crosshairTexel);
 
-    readout.replaceChildren(
-      row('the scene', scene),
-      row('the mask texel', maskTexel),
-      ...(tinted ? [row('the current colour', colour, ' (night vision)')] : []),
-      row('after the mask pass', afterMask),
-      row('the crosshair texel', crosshairTexel),
-      row('the final colour', final));
+    showRow('scene', 'the scene', scene);
+    showRow('maskTexel', 'the mask texel', maskTexel);
+    showRow('colour', 'the current colour (night vision)', tinted ? colour : null);
+    showRow('afterMask', 'after the mask pass', afterMask);
+    showRow('crosshairTexel', 'the crosshair texel', crosshairTexel);
+    showRow('final', 'the final colour', final);
 
     const mask = tinted ? 'mask × colour' : 'mask';
     const crosshair = tinted ? 'crosshair × colour' : 'crosshair';
@@ -157,18 +144,16 @@
     const second = blend(crosshairSource, afterMask, frame.factors[1]);
     const own = frame.factors.every((factors, i) =>
       factors[0] === frame.ownFactors[i][0] && factors[1] === frame.ownFactors[i][1]);
-    const lines = [];
-    if (own) {
-      lines.push(line(`final = scene × ${mask} + ${crosshair} = ${triple(scene)} × ` +
-        `${triple(maskSource)} / 255 + ${triple(crosshairSource)} = ${triple(second.bytes)}`));
-    }
-    lines.push(...passLines(first,
-      { result: 'after the mask pass', source: mask, destination: 'scene' },
-      frame.factors[0], afterMask));
-    lines.push(...passLines(second,
-      { result: 'final', source: crosshair, destination: 'after the mask pass' },
-      frame.factors[1], final));
-    sums.replaceChildren(...lines);
+    showLines([
+      ...(own ? [[`final = scene × ${mask} + ${crosshair} = ${triple(scene)} × ` +
+        `${triple(maskSource)} / 255 + ${triple(crosshairSource)} = ${triple(second.bytes)}`]]
+        : []),
+      ...passLines(first, { result: 'after the mask pass', source: mask, destination: 'scene' },
+        frame.factors[0], afterMask),
+      ...passLines(second,
+        { result: 'final', source: crosshair, destination: 'after the mask pass' },
+        frame.factors[1], final),
+    ]);
 
     const holdsBoth = holds(first.bytes, afterMask).holds && holds(second.bytes, final).holds;
     said.textContent = `Pixel ${pixel.x}, ${pixel.y}: scene ${rgb(scene).join(', ')}; mask ` +
@@ -176,7 +161,7 @@
       `after the mask pass ${rgb(afterMask).join(', ')}; crosshair ` +
       `${rgb(crosshairTexel).join(', ')}; final ${rgb(final).join(', ')}; ` +
       `${holdsBoth ? 'the sums hold' : 'the frame differs from the sums'}.`;
-    inspector.querySelector('h3 + p output').textContent = `(${pixel.x}, ${pixel.y})`;
+    where.textContent = `(${pixel.x}, ${pixel.y})`;
     for (const marker of markers) {
       marker.style.left = `${(pixel.x + 0.5) / frame.width * 100}%`;
       marker.style.top = `${(pixel.y + 0.5) / frame.height * 100}%`;
@@ -203,6 +188,24 @@
     moveTo((event.clientX - box.left) / box.width * room.frame.width,
       (event.clientY - box.top) / box.height * room.frame.height);
   }
+
+  for (const menu of menus) {
+    for (const [name, value] of kFactors) {
+      menu.append(new Option(name, String(value)));
+    }
+    menu.addEventListener('change', () => {
+      const index = Number(menu.dataset.pass);
+      const [source, destination] = menus.filter((m) => Number(m.dataset.pass) === index)
+        .map((m) => Number(m.value));
+      const own = room.frame.ownFactors[index];
+      const isOwn = own && own[0] === source && own[1] === destination;
+      room.chooseFactors(index, isOwn ? null : [source, destination]);
+    });
+  }
+  document.getElementById('own-factors').addEventListener('click', () => {
+    room.chooseFactors(0, null);
+    room.chooseFactors(1, null);
+  });
 
   const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
   inspector.addEventListener('keydown', (event) => {

@@ -3,22 +3,23 @@
 // page watches its frame being built (gl.js's frame watcher). The overlay's
 // passes are the frame's blended primitives (the room's are not): just
 // before the first, the frame holds the room alone; after each, the frame
-// is read again; and each pass is drawn once more, unblended, into a
-// framebuffer of the page's, which gives the texels as the pass samples them
-// (in white) and what the add pass adds (in the frame's own colour). The
-// four panels of section 3's table are those readings; nothing in them is
-// drawn by the page. The room's keys, its touch buttons and a game
-// controller reach the program by the same path as on masking.html
-// (virtual-keys.js and GLUT's key callbacks), as long as the panels or the
-// buttons have them. Each pass's blend factors can be changed for this copy
-// of the frame: the program still asks for its own, and the page swaps them
-// for the chosen ones while the pass draws.
+// is taken again. Each pass is also drawn once more, unblended, into a
+// framebuffer of the page's, in white for the texels as the pass samples
+// them, and the add pass in its own colour for what it adds. The four panels
+// of section 3's table are those pictures; nothing in them is drawn by the
+// page. The room's keys, its touch buttons and a game controller reach the
+// program by the same path as on masking.html (virtual-keys.js and GLUT's
+// key callbacks), as long as the panels or the buttons have them. Each
+// pass's blend factors can be changed for this copy of the frame: the
+// program still asks for its own, and the page swaps them for the chosen
+// ones while the pass draws.
 'use strict';
 
 window.liveRoom = (function () {
   const runner = window.programRunner;
   const script = document.currentScript;
   const imageNames = script.dataset.images.split(' ');
+  const laterScripts = script.dataset.afterFirstPicture.split(' ');
   const table = document.querySelector('table.live-room');
   const status = document.getElementById('room-status');
   const controls = document.getElementById('room-controls');
@@ -37,19 +38,27 @@ window.liveRoom = (function () {
   const frame = {
     width: kWidth,
     height: kHeight,
-    // RGBA, bottom row first, as GL reads them.
-    stages: Object.fromEntries(kStages.map(({ name }) => [name, new Uint8Array(kWidth * kHeight * 4)])),
     colour: [1, 1, 1, 1],  // the current colour that the overlay is drawn in
     factors: [null, null],  // each pass's [source, destination], as drawn
     ownFactors: [null, null],  // as the program asked for them
-    texelAt: null,  // (pass, x, y) -> RGBA of the texel that the pass sampled there
+    // RGBA at (x, y), from the top left, as the last frame had them: the
+    // scene, after the mask pass, the final colour, and the texels that the
+    // two passes sampled there.
+    pixelAt: null,
   };
   const chosen = [null, null];  // the factors that stand in for the program's own
   const listeners = [];
   let panels = [];
+  let canvas = null;  // the program's window
   let context = null;
   let module = null;
   let drawn = false;
+  let addedColour = null;  // the colour in which the crosshair's panel was last drawn
+  let labels = '';
+  let downloads = null;  // the program's script, WebAssembly and images, on their way
+  let frames = 0;  // drawn so far
+  let settling = 0;
+  const kSettled = 100;  // ms without a frame after which the room stands still
 
   function drawNextFrame() {
     module?.redisplay?.();
@@ -57,118 +66,196 @@ window.liveRoom = (function () {
 
   // The frame watcher; `pass` counts the overlay's passes in this frame.
   let pass = 0;
-  let replays = null;
+  let kept = null;  // the page's framebuffers (keep() makes them)
   const watcher = {
-    drawing() {
-      const gl = context;
-      if (!gl.isEnabled(gl.BLEND)) {
+    drawing(primitive) {
+      if (!primitive.blending) {
         return;
       }
       const index = pass++;
       if (index === 0) {
-        read(frame.stages.scene);
+        take(0, kept.scene);
       }
-      frame.ownFactors[index] = [gl.getParameter(gl.BLEND_SRC_RGB), gl.getParameter(gl.BLEND_DST_RGB)];
+      frame.ownFactors[index] = primitive.blendFactors;
       frame.factors[index] = chosen[index] ?? frame.ownFactors[index];
-      gl.blendFunc(...frame.factors[index]);
+      context.blendFunc(...frame.factors[index]);
     },
     drawn(primitive) {
-      const gl = context;
-      if (!gl.isEnabled(gl.BLEND)) {
+      if (!primitive.blending) {
         return;
       }
+      const gl = context;
       const index = pass - 1;
-      read(index === 0 ? frame.stages.afterMask : frame.stages.final);
+      take(index === 0 ? 1 : 3, index === 0 ? kept.afterMask : kept.final);
       frame.colour = primitive.colour;
-      replays ??= makeReplays(gl);
       gl.disable(gl.BLEND);
-      replayInto(replays.texels[index], () => primitive.drawAgain([1, 1, 1, 1]));
-      if (index === 1) {
-        replayInto(replays.scratch, () => primitive.drawAgain());
-        read(frame.stages.crosshairAdded, replays.scratch);
+      replayInto(kept.texels[index], () => primitive.drawAgain([1, 1, 1, 1]));
+      // What the add pass adds changes only with its colour: it is read once
+      // for each colour that the pass is drawn in.
+      if (index === 1 && String(frame.colour) !== addedColour) {
+        addedColour = String(frame.colour);
+        if (!kept.addedPictures.has(addedColour)) {
+          replayInto(kept.added, () => primitive.drawAgain());
+          kept.addedPictures.set(addedColour, readAdded(gl));
+        }
+        panels[2].getContext('2d', { alpha: false })
+          .putImageData(kept.addedPictures.get(addedColour), 0, 0);
       }
       gl.enable(gl.BLEND);
       gl.blendFunc(...frame.ownFactors[index]);
     },
     frameDone() {
       pass = 0;
-      paint();
-      for (const listener of listeners) {
-        listener(frame);
+      ++frames;
+      if (!drawn) {
+        drawn = true;
+        showLive();
       }
+      describePanels();
+      // The numbers come after the panels, once the room has stood still
+      // for a moment: a held key's frames are not held up by them.
+      clearTimeout(settling);
+      settling = setTimeout(() => kept.copy(() => {
+        for (const listener of listeners) {
+          listener(frame);
+        }
+      }), kSettled);
     },
   };
 
-  // The frame as it stands, from the window or from a framebuffer of the page's.
-  function read(into, target = null) {
-    const gl = context;
-    if (target) {
-      gl.bindFramebuffer(gl.FRAMEBUFFER, target);
-    }
-    gl.readPixels(0, 0, kWidth, kHeight, gl.RGBA, gl.UNSIGNED_BYTE, into);
-    if (target) {
-      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-    }
+  // The program's window as it stands, into a panel, and into one of the
+  // page's framebuffers, where the inspector reads its pixels.
+  function take(index, into) {
+    panels[index].getContext('2d', { alpha: false }).drawImage(canvas, 0, 0);
+    onTheUnitOfThePage(() => {
+      context.bindTexture(context.TEXTURE_2D, into.texture);
+      context.copyTexSubImage2D(context.TEXTURE_2D, 0, 0, 0, 0, 0, kWidth, kHeight);
+    });
   }
 
   function replayInto(target, draw) {
     const gl = context;
-    gl.bindFramebuffer(gl.FRAMEBUFFER, target);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, target.framebuffer);
     draw();  // the overlay's quad covers the whole screen: nothing to clear
     gl.bindFramebuffer(gl.FRAMEBUFFER, null);
   }
 
-  // Framebuffers the size of the screen: one per pass for its texels, kept
-  // until the next frame so that any pixel's can be read, and one more.
-  function makeReplays(gl) {
-    const bound = gl.getParameter(gl.TEXTURE_BINDING_2D);
-    const framebuffer = () => {
+  const whenIdle = window.requestIdleCallback ?? ((work) => setTimeout(work));
+
+  // The page's textures are bound on texture unit 1, which the programs
+  // never use, so that the program's binding on unit 0 stays as it left it.
+  function onTheUnitOfThePage(work) {
+    context.activeTexture(context.TEXTURE1);
+    work();
+    context.activeTexture(context.TEXTURE0);
+  }
+
+  // The crosshair as the add pass adds it, from the page's framebuffer, the
+  // top row first, for a panel (which shows its colour, alpha ignored).
+  function readAdded(gl) {
+    const rows = new Uint8Array(kWidth * kHeight * 4);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, kept.added.framebuffer);
+    gl.readPixels(0, 0, kWidth, kHeight, gl.RGBA, gl.UNSIGNED_BYTE, rows);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    const image = new ImageData(kWidth, kHeight);
+    const rowBytes = kWidth * 4;
+    for (let y = 0; y < kHeight; ++y) {
+      image.data.set(rows.subarray((kHeight - 1 - y) * rowBytes, (kHeight - y) * rowBytes),
+        y * rowBytes);
+    }
+    return image;
+  }
+
+  // Framebuffers of the page's, each with a texture: the screen's size for
+  // the frame's stages and the passes' texels, kept until the next frame;
+  // and one of five pixels into which a pixel of five of them is gathered,
+  // to read them all at once. Once the room stands still, all five are read
+  // whole, and any pixel of them is at hand at once; the texels, which are
+  // the same in every frame (the overlay's quad and images do not change),
+  // only the first time.
+  function keep(gl) {
+    const framebuffer = (width, height) => {
       const texture = gl.createTexture();
       gl.bindTexture(gl.TEXTURE_2D, texture);
-      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, kWidth, kHeight, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
       const made = gl.createFramebuffer();
       gl.bindFramebuffer(gl.FRAMEBUFFER, made);
       gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
-      return made;
-    };
-    const made = { texels: [framebuffer(), framebuffer()], scratch: framebuffer() };
-    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-    gl.bindTexture(gl.TEXTURE_2D, bound);
-    frame.texelAt = (index, x, y) => {
-      const texel = new Uint8Array(4);
-      gl.bindFramebuffer(gl.FRAMEBUFFER, made.texels[index]);
-      gl.readPixels(x, y, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, texel);
       gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-      return [...texel];
+      return { framebuffer: made, texture };
+    };
+    let made;
+    onTheUnitOfThePage(() => {
+      made = {
+        scene: framebuffer(kWidth, kHeight),
+        afterMask: framebuffer(kWidth, kHeight),
+        final: framebuffer(kWidth, kHeight),
+        texels: [framebuffer(kWidth, kHeight), framebuffer(kWidth, kHeight)],
+        added: framebuffer(kWidth, kHeight),
+        gathered: framebuffer(5, 1),
+        addedPictures: new Map(),  // the crosshair's panel, by the colour it is drawn in
+      };
+    });
+    const sources = [made.scene, made.afterMask, made.final, ...made.texels];
+    const names = ['scene', 'afterMask', 'final', 'maskTexel', 'crosshairTexel'];
+    let copies = null;  // each source's RGBA, bottom row first, and the frame they are of
+    // One source a task, while the page is idle, so that a key pressed
+    // meanwhile waits for one read at most; `then` once all are read.
+    made.copy = (then) => {
+      const first = copies === null;
+      copies ??= { frame: -1, pixels: sources.map(() => new Uint8Array(kWidth * kHeight * 4)) };
+      const of = frames;
+      const left = [...sources.keys()].filter((i) => first || !made.texels.includes(sources[i]));
+      const next = () => {
+        if (frames !== of) {
+          return;  // a newer frame is copied once it has settled
+        }
+        const i = left.shift();
+        if (i === undefined) {
+          copies.frame = of;
+          then();
+          return;
+        }
+        gl.bindFramebuffer(gl.FRAMEBUFFER, sources[i].framebuffer);
+        gl.readPixels(0, 0, kWidth, kHeight, gl.RGBA, gl.UNSIGNED_BYTE, copies.pixels[i]);
+        gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+        whenIdle(next);
+      };
+      whenIdle(next);
+    };
+    frame.pixelAt = (x, y) => {
+      if (copies?.frame === frames) {
+        const at = ((kHeight - 1 - y) * kWidth + x) * 4;
+        return Object.fromEntries(names.map((name, i) =>
+          [name, [...copies.pixels[i].subarray(at, at + 4)]]));
+      }
+      const pixels = new Uint8Array(sources.length * 4);
+      onTheUnitOfThePage(() => {
+        gl.bindTexture(gl.TEXTURE_2D, made.gathered.texture);
+        for (const [i, source] of sources.entries()) {
+          gl.bindFramebuffer(gl.FRAMEBUFFER, source.framebuffer);
+          gl.copyTexSubImage2D(gl.TEXTURE_2D, 0, i, 0, x, kHeight - 1 - y, 1, 1);
+        }
+      });
+      gl.bindFramebuffer(gl.FRAMEBUFFER, made.gathered.framebuffer);
+      gl.readPixels(0, 0, sources.length, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      return Object.fromEntries(names.map((name, i) => [name, [...pixels.subarray(i * 4, i * 4 + 4)]]));
     };
     return made;
   }
 
-  // Each panel shows its stage as a window shows it: colour, alpha ignored.
-  function paint() {
-    for (const [i, { name }] of kStages.entries()) {
-      const canvas = panels[i];
-      const picture = canvas.getContext('2d', { alpha: false });
-      const image = picture.createImageData(kWidth, kHeight);
-      const rows = frame.stages[name];
-      const rowBytes = kWidth * 4;
-      for (let y = 0; y < kHeight; ++y) {
-        image.data.set(rows.subarray((kHeight - 1 - y) * rowBytes, (kHeight - y) * rowBytes),
-          y * rowBytes);
-      }
-      picture.putImageData(image, 0, 0);
-      canvas.setAttribute('aria-label', describe(i));
-    }
-    if (!drawn) {
-      drawn = true;
-      showLive();
-    }
-  }
-
-  function describe(index) {
+  function describePanels() {
     const night = frame.colour[0] === 0 && frame.colour[2] === 0;
-    return `Live, as the masking program draws it: ${kStages[index].says}, with night vision ` +
-      `${night ? 'on' : 'off'}${chosen.some(Boolean) ? ', with other blend factors' : ''}.`;
+    const said = `, with night vision ${night ? 'on' : 'off'}` +
+      `${chosen.some(Boolean) ? ', with other blend factors' : ''}.`;
+    if (said !== labels) {
+      labels = said;
+      for (const [i, panel] of panels.entries()) {
+        panel.setAttribute('aria-label',
+          `Live, as the masking program draws it: ${kStages[i].says}${said}`);
+      }
+    }
   }
 
   // The panels take the stills' places, and the room's controls show.
@@ -184,14 +271,17 @@ window.liveRoom = (function () {
       'and turn and space switches night vision, in all four panels.');
     controls.hidden = false;
     status.textContent = 'Live: the panels above are the masking program\'s frame, read at each pass.';
-    loadOffline();
+    loadLaterScripts();
   }
 
-  function loadOffline() {
-    if (!document.querySelector('script[src="offline.js"]')) {
-      const offline = document.createElement('script');
-      offline.src = 'offline.js';
-      document.head.append(offline);
+  // The room's touch buttons and controller, and the site's offline copy, in
+  // order, once: nothing of them is needed for the room's first frame.
+  function loadLaterScripts() {
+    for (const source of laterScripts.splice(0)) {
+      const later = document.createElement('script');
+      later.src = source;
+      later.async = false;
+      document.head.append(later);
     }
   }
 
@@ -199,8 +289,14 @@ window.liveRoom = (function () {
     status.textContent = line;
   }
 
+  function failed(reason) {
+    say(`The live room could not start: ${reason}. Reload the page, or go online and ` +
+      'reload it; the pictures above are stills of the desktop program.');
+    loadLaterScripts();
+  }
+
   function start() {
-    const canvas = document.getElementById('canvas');
+    canvas = document.getElementById('canvas');
     const attributes = JSON.parse(canvas.dataset.context);
     context = typeof WebGLRenderingContext === 'undefined' ? null :
       canvas.getContext('webgl', attributes);
@@ -208,7 +304,7 @@ window.liveRoom = (function () {
       say('The live room needs WebGL, which this browser has turned off or does not have: ' +
         'the pictures above are stills of the desktop program. Turn WebGL on in the ' +
         'browser\'s settings, or open this page in another browser.');
-      loadOffline();
+      loadLaterScripts();
       return;
     }
     panels = kStages.map(() => {
@@ -232,45 +328,48 @@ window.liveRoom = (function () {
       say('The GPU context was lost; the live room starts again when the browser gives it back.');
     });
     canvas.addEventListener('webglcontextrestored', () => run(canvas, isProgramKey));
-    run(canvas, isProgramKey);
+    downloads.script.then(() => run(canvas, isProgramKey), (failure) => failed(failure.message));
   }
 
   function run(canvas, isProgramKey) {
-    replays = null;
+    kept = keep(context);
+    addedColour = null;
     pass = 0;
     module = runner.start({
       program: 'masking',
       canvas,
       context,
-      compiled: runner.compile('masking'),
-      images: runner.fetchImages('masking', imageNames),
+      compiled: downloads.compiled,
+      images: downloads.images,
       more: { isProgramKey, screen: { width: kWidth, height: kHeight }, frameWatcher: watcher },
       on: {
         exit(code) {
           say(`The masking program ended with exit status ${code}; reload the page to start it again.`);
         },
-        failed(reason) {
-          say(`The live room could not start: ${reason}. Reload the page, or go online and ` +
-            'reload it; the pictures above are stills of the desktop program.');
-          loadOffline();
-        },
+        failed,
       },
     });
   }
 
-  // The text first: the live room comes once the page has loaded.
-  function whenLoaded() {
-    runner.loadScript('masking.js').then(start, (failure) => {
-      say(`The live room could not start: ${failure.message}. Reload the page, or go online ` +
-        'and reload it; the pictures above are stills of the desktop program.');
-      loadOffline();
-    });
+  // The text first. The room's downloads start once the page has been read,
+  // and its GL context (a long task on a phone) and program once the text
+  // is on screen.
+  function begin() {
+    downloads = {
+      script: runner.loadScript('masking.js'),
+      compiled: runner.compile('masking'),
+      images: runner.fetchImages('masking', imageNames),
+    };
+    for (const download of Object.values(downloads)) {
+      download.catch(() => {});  // each failure is the run's to report
+    }
+    requestAnimationFrame(() => setTimeout(start));
   }
   if (table && status) {
-    if (document.readyState === 'complete') {
-      whenLoaded();
+    if (document.readyState === 'loading') {
+      document.addEventListener('DOMContentLoaded', begin, { once: true });
     } else {
-      window.addEventListener('load', whenLoaded, { once: true });
+      begin();
     }
   }
 
