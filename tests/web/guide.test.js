@@ -36,9 +36,15 @@ function still(name) {
   return new Picture(PNG.sync.read(fs.readFileSync(new URL(`${name}.png`, stills))));
 }
 
+// The live room, scrolled to as a reader does: it starts as it comes near.
+async function reachTheRoom(page) {
+  await page.evaluate(() => document.querySelector('table.live-room').scrollIntoView());
+  await until(page, () => document.querySelector('table.live-room.running') !== null);
+}
+
 // The four live panels as the page shows them, once it has drawn them.
 async function panels(page) {
-  await until(page, () => document.querySelector('table.live-room.running') !== null);
+  await reachTheRoom(page);
   const encoded = await page.evaluate(() =>
     [...document.querySelectorAll('table.live-room canvas')].map((canvas) => {
       const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
@@ -115,6 +121,7 @@ async function readInspector(page) {
       rows,
       differs: document.querySelectorAll('#inspector .differs').length,
       said: document.getElementById('inspector-said').textContent,
+      sums: document.querySelector('#inspector .sums').textContent,
     };
   });
 }
@@ -281,8 +288,8 @@ suite('the guide\'s live room', () => {
         }
       }
       assert.equal(off, 0, 'final pixels that are not the blend of the panels');
-      const { differs } = await inspect(page, kWidth / 2 + 30, kHeight / 2);
-      assert.equal(differs, 0);
+      const { differs, sums } = await inspect(page, kWidth / 2 + 30, kHeight / 2);
+      assert.equal(differs, 0, sums);
 
       await page.evaluate(() => document.getElementById('own-factors').click());
       await until(page, withOtherFactors, false);

@@ -96,6 +96,7 @@ test('the guide, without WebGL, says so in its live room, keeps its stills, and 
     const site = await new Site({}, { withSiteImages: true }).start();
     const page = await ProgramPage.open(browser, site, 'how-it-works');
     try {
+      await page.evaluate(() => document.querySelector('table.live-room').scrollIntoView());
       await page.waitFor(() => /^The live room needs WebGL/.test(
         document.getElementById('room-status').textContent));
       assert.deepEqual(await page.evaluate(() => ({

@@ -91,11 +91,15 @@ suite('the site, after one visit', () => {
       if (await skipWithoutServiceWorker(t, page)) {
         return;
       }
+      const reachTheRoom = () => page.evaluate(() =>
+        document.querySelector('table.live-room').scrollIntoView());
+      await reachTheRoom();
       await page.waitFor(() => document.querySelector('table.live-room.running') !== null);
       await keptForOffline(page);
       await site.close();
 
       await page.reload();
+      await reachTheRoom();
       await page.waitFor(() => document.querySelector('table.live-room.running') !== null);
       await page.pickFile(path.join(process.env.WEB_SITE_DIR, 'Image.tga'),
         { button: '#open-tga', input: '#tga-picker' });

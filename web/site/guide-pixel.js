@@ -166,8 +166,13 @@
       marker.style.left = `${(pixel.x + 0.5) / frame.width * 100}%`;
       marker.style.top = `${(pixel.y + 0.5) / frame.height * 100}%`;
     }
+  }
+
+  // The menus show the factors that the frame is drawn with: the program's
+  // own at first and when they are put back, the chosen ones otherwise.
+  function showFactors(factors) {
     for (const [i, menu] of menus.entries()) {
-      menu.value = String(frame.factors[Number(menu.dataset.pass)][i % 2]);
+      menu.value = String(factors[Number(menu.dataset.pass)][i % 2]);
     }
   }
 
@@ -205,6 +210,7 @@
   document.getElementById('own-factors').addEventListener('click', () => {
     room.chooseFactors(0, null);
     room.chooseFactors(1, null);
+    showFactors(room.frame.ownFactors);
   });
 
   const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
@@ -218,17 +224,16 @@
     moveTo(pixel.x + step[0] * by, pixel.y + step[1] * by);
   });
 
-  let first = true;
+  const table = document.querySelector('table.live-room');
+  table.addEventListener('pointerdown', pointAt);
+  table.addEventListener('pointermove', (event) => {
+    if (event.pointerType === 'mouse') {
+      pointAt(event);
+    }
+  });
   room.onFrame(() => {
-    if (first) {
-      first = false;
-      const table = document.querySelector('table.live-room');
-      table.addEventListener('pointerdown', pointAt);
-      table.addEventListener('pointermove', (event) => {
-        if (event.pointerType === 'mouse') {
-          pointAt(event);
-        }
-      });
+    if (markers.length === 0) {
+      showFactors(room.frame.ownFactors);
       markers = room.panels().map((canvas) => {
         const marker = document.createElement('span');
         marker.className = 'pixel-marker';

@@ -3,16 +3,16 @@
 // page watches its frame being built (gl.js's frame watcher). The overlay's
 // passes are the frame's blended primitives (the room's are not): just
 // before the first, the frame holds the room alone; after each, the frame
-// is taken again. Each pass is also drawn once more, unblended, into a
-// framebuffer of the page's, in white for the texels as the pass samples
-// them, and the add pass in its own colour for what it adds. The four panels
-// of section 3's table are those pictures; nothing in them is drawn by the
-// page. The room's keys, its touch buttons and a game controller reach the
-// program by the same path as on masking.html (virtual-keys.js and GLUT's
-// key callbacks), as long as the panels or the buttons have them. Each
-// pass's blend factors can be changed for this copy of the frame: the
-// program still asks for its own, and the page swaps them for the chosen
-// ones while the pass draws.
+// is taken again. Each pass is also drawn once more, unblended: in white,
+// into a framebuffer of the page's, for the texels as the pass samples them;
+// and the add pass in its own colour, into the window once the final
+// picture has been taken, for what it adds. The four panels of section 3's
+// table are those pictures; nothing in them is drawn by the page. The room's
+// keys, its touch buttons and a game controller reach the program by the
+// same path as on masking.html (virtual-keys.js and GLUT's key callbacks),
+// as long as the panels or the buttons have them. Each pass's blend factors
+// can be changed for this copy of the frame: the program still asks for its
+// own, and the page swaps them for the chosen ones while the pass draws.
 'use strict';
 
 window.liveRoom = (function () {
@@ -90,16 +90,14 @@ window.liveRoom = (function () {
       frame.colour = primitive.colour;
       gl.disable(gl.BLEND);
       replayInto(kept.texels[index], () => primitive.drawAgain([1, 1, 1, 1]));
-      // What the add pass adds changes only with its colour: it is read once
-      // for each colour that the pass is drawn in.
+      // What the add pass adds, which changes only with its colour: the pass
+      // drawn again, unblended, into the window, once the final picture has
+      // been taken from it (nothing reads the window after that: the page
+      // shows the panels, and the next frame starts with a clear).
       if (index === 1 && String(frame.colour) !== addedColour) {
         addedColour = String(frame.colour);
-        if (!kept.addedPictures.has(addedColour)) {
-          replayInto(kept.added, () => primitive.drawAgain());
-          kept.addedPictures.set(addedColour, readAdded(gl));
-        }
-        panels[2].getContext('2d', { alpha: false })
-          .putImageData(kept.addedPictures.get(addedColour), 0, 0);
+        primitive.drawAgain();
+        panels[2].getContext('2d', { alpha: false }).drawImage(canvas, 0, 0);
       }
       gl.enable(gl.BLEND);
       gl.blendFunc(...frame.ownFactors[index]);
@@ -150,22 +148,6 @@ window.liveRoom = (function () {
     context.activeTexture(context.TEXTURE0);
   }
 
-  // The crosshair as the add pass adds it, from the page's framebuffer, the
-  // top row first, for a panel (which shows its colour, alpha ignored).
-  function readAdded(gl) {
-    const rows = new Uint8Array(kWidth * kHeight * 4);
-    gl.bindFramebuffer(gl.FRAMEBUFFER, kept.added.framebuffer);
-    gl.readPixels(0, 0, kWidth, kHeight, gl.RGBA, gl.UNSIGNED_BYTE, rows);
-    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-    const image = new ImageData(kWidth, kHeight);
-    const rowBytes = kWidth * 4;
-    for (let y = 0; y < kHeight; ++y) {
-      image.data.set(rows.subarray((kHeight - 1 - y) * rowBytes, (kHeight - y) * rowBytes),
-        y * rowBytes);
-    }
-    return image;
-  }
-
   // Framebuffers of the page's, each with a texture: the screen's size for
   // the frame's stages and the passes' texels, kept until the next frame;
   // and one of five pixels into which a pixel of five of them is gathered,
@@ -191,9 +173,7 @@ window.liveRoom = (function () {
         afterMask: framebuffer(kWidth, kHeight),
         final: framebuffer(kWidth, kHeight),
         texels: [framebuffer(kWidth, kHeight), framebuffer(kWidth, kHeight)],
-        added: framebuffer(kWidth, kHeight),
         gathered: framebuffer(5, 1),
-        addedPictures: new Map(),  // the crosshair's panel, by the colour it is drawn in
       };
     });
     const sources = [made.scene, made.afterMask, made.final, ...made.texels];
@@ -202,10 +182,13 @@ window.liveRoom = (function () {
     // One source a task, while the page is idle, so that a key pressed
     // meanwhile waits for one read at most; `then` once all are read.
     made.copy = (then) => {
-      const first = copies === null;
-      copies ??= { frame: -1, pixels: sources.map(() => new Uint8Array(kWidth * kHeight * 4)) };
+      copies ??= {
+        frame: -1,
+        pixels: sources.map(() => new Uint8Array(kWidth * kHeight * 4)),
+        read: new Set(),  // the texels' sources, once read
+      };
       const of = frames;
-      const left = [...sources.keys()].filter((i) => first || !made.texels.includes(sources[i]));
+      const left = [...sources.keys()].filter((i) => !copies.read.has(i));
       const next = () => {
         if (frames !== of) {
           return;  // a newer frame is copied once it has settled
@@ -219,6 +202,9 @@ window.liveRoom = (function () {
         gl.bindFramebuffer(gl.FRAMEBUFFER, sources[i].framebuffer);
         gl.readPixels(0, 0, kWidth, kHeight, gl.RGBA, gl.UNSIGNED_BYTE, copies.pixels[i]);
         gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+        if (made.texels.includes(sources[i])) {
+          copies.read.add(i);
+        }
         whenIdle(next);
       };
       whenIdle(next);
@@ -274,15 +260,10 @@ window.liveRoom = (function () {
     loadLaterScripts();
   }
 
-  // The room's touch buttons and controller, and the site's offline copy, in
-  // order, once: nothing of them is needed for the room's first frame.
+  // The room's touch buttons and controller, and the site's offline copy:
+  // nothing of them is needed for the room's first frame.
   function loadLaterScripts() {
-    for (const source of laterScripts.splice(0)) {
-      const later = document.createElement('script');
-      later.src = source;
-      later.async = false;
-      document.head.append(later);
-    }
+    runner.loadLater(laterScripts);
   }
 
   function say(line) {
@@ -312,6 +293,7 @@ window.liveRoom = (function () {
       panel.width = kWidth;
       panel.height = kHeight;
       panel.setAttribute('role', 'img');
+      panel.getContext('2d', { alpha: false });  // made now, not in the first frame
       return panel;
     });
     const isRoomArea = runner.keysFor(table, canvas);
@@ -351,9 +333,12 @@ window.liveRoom = (function () {
     });
   }
 
-  // The text first. The room's downloads start once the page has been read,
-  // and its GL context (a long task on a phone) and program once the text
-  // is on screen.
+  // The text first. The room's downloads start once the page has been read
+  // (this script runs once its text is on screen), and its GL context (a
+  // long task on a phone) and program once the reader comes within a screen
+  // of it: a reader who never gets there costs the phone nothing more. The
+  // site's offline copy comes with the room's first frame, or once the page
+  // has loaded and is idle, whichever is first.
   function begin() {
     downloads = {
       script: runner.loadScript('masking.js'),
@@ -363,7 +348,19 @@ window.liveRoom = (function () {
     for (const download of Object.values(downloads)) {
       download.catch(() => {});  // each failure is the run's to report
     }
-    requestAnimationFrame(() => setTimeout(start));
+    const near = new IntersectionObserver((entries) => {
+      if (entries.some((entry) => entry.isIntersecting)) {
+        near.disconnect();
+        setTimeout(start);
+      }
+    }, { rootMargin: '100% 0px' });
+    near.observe(table);
+    const idle = () => whenIdle(loadLaterScripts);
+    if (document.readyState === 'complete') {
+      idle();
+    } else {
+      window.addEventListener('load', idle, { once: true });
+    }
   }
   if (table && status) {
     if (document.readyState === 'loading') {

@@ -57,6 +57,17 @@ window.programRunner = (function () {
     return response;
   }
 
+  // Scripts of the site that a page needs only after its program's first
+  // picture, run in the order given, each once (they are taken from `sources`).
+  function loadLater(sources) {
+    for (const source of sources.splice(0)) {
+      const later = document.createElement('script');
+      later.src = source;
+      later.async = false;
+      document.head.append(later);
+    }
+  }
+
   // A script of the site, run in the page; a StartFailure if it does not come.
   function loadScript(source) {
     return new Promise((resolve, reject) => {
@@ -263,5 +274,5 @@ window.programRunner = (function () {
     return module;
   }
 
-  return { StartFailure, compile, fetchImages, loadScript, tgaBytes, keysFor, start };
+  return { StartFailure, compile, fetchImages, loadScript, loadLater, tgaBytes, keysFor, start };
 })();

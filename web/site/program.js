@@ -194,14 +194,9 @@
   }
 
   // The touch buttons, the game controller, the full-screen button and the
-  // offline copy, in order, once: nothing of them is needed for a first picture.
+  // offline copy: nothing of them is needed for a first picture.
   function loadLaterScripts() {
-    for (const source of laterScripts.splice(0)) {
-      const later = document.createElement('script');
-      later.src = source;
-      later.async = false;
-      document.head.append(later);
-    }
+    runner.loadLater(laterScripts);
   }
 
   function showNoWebGL() {
