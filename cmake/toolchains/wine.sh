@@ -15,11 +15,25 @@ if [ ! -f "$WINEPREFIX/.made" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
     (
         flock 9
-        if [ ! -f "$WINEPREFIX/.made" ]; then
-            "$wine" wineboot --init >/dev/null 2>&1
-            wineserver --wait
-            touch "$WINEPREFIX/.made"
-        fi
+        # A first boot on a busy machine now and then fails half-way: the
+        # half-made prefix is dropped and made once more, and a second
+        # failure shows Wine's own words.
+        log="$WINEPREFIX.log"
+        for attempt in 1 2; do
+            [ ! -f "$WINEPREFIX/.made" ] || break
+            if "$wine" wineboot --init >"$log" 2>&1 && wineserver --wait; then
+                touch "$WINEPREFIX/.made"
+            else
+                status=$?
+                wineserver -k 2>/dev/null || true
+                if [ "$attempt" = 2 ]; then
+                    cat "$log" >&2
+                    echo "wine: could not make the prefix $WINEPREFIX (status $status)" >&2
+                    exit "$status"
+                fi
+                rm -rf "$WINEPREFIX"
+            fi
+        done
     ) 9>"$WINEPREFIX.lock"
 fi
 [ $# -gt 0 ] || exit 0
