@@ -160,8 +160,21 @@ suite('the guide\'s live room', () => {
   const pages = programPages('how-it-works');
 
   test('at the start, each panel is the guide\'s still picture of its pass', async () => {
-    const page = await pages.open({}, undefined, { withSiteImages: true });
+    const page = await pages.open({}, undefined, { withSiteImages: true }, 'how-it-works#live-room');
     const live = await panels(page);
+    // Opened at the room, the stills of its frames waited for it: the ones
+    // that it replaces never came, and the night ones after its images.
+    const fetched = await page.evaluate(() => {
+      const entries = performance.getEntriesByType('resource');
+      const roomReady = Math.max(...entries.filter((entry) => /\.(tga|tar\.gz)$/.test(entry.name))
+        .map((entry) => entry.responseEnd));
+      const stills = (kind) => entries.filter((entry) => entry.name.includes(`/how-it-works/${kind}-`));
+      return {
+        replaced: stills('overlay').length,
+        nightTooEarly: stills('night').filter((entry) => entry.startTime < roomReady).length,
+      };
+    });
+    assert.deepEqual(fetched, { replaced: 0, nightTooEarly: 0 });
     for (const [i, name] of kPanels.entries()) {
       const { ok, says } = matchesDesktop(live[i], still(`overlay-${name}`));
       console.log(`overlay-${name}: ${says}`);

@@ -220,7 +220,8 @@ export class ProgramPage {
     if (beforeLoad) {
       await page.evaluateOnNewDocument(beforeLoad);
     }
-    const loaded = page.goto(site.url(`${program}.html`));
+    const [name, anchor] = program.split('#');  // how-it-works#live-room
+    const loaded = page.goto(site.url(`${name}.html${anchor ? `#${anchor}` : ''}`));
     if (wait) {
       await loaded;
     } else {

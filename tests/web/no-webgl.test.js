@@ -99,8 +99,18 @@ test('the guide, without WebGL, says so in its live room, keeps its stills, and 
       await page.evaluate(() => document.querySelector('table.live-room').scrollIntoView());
       await page.waitFor(() => /^The live room needs WebGL/.test(
         document.getElementById('room-status').textContent));
+      // The stills of the room's frames, its table's and the night ones, come.
+      await page.waitFor(() => {
+        const waiting = [...document.querySelectorAll(
+          'table.live-room img, table.live-room ~ table.pictures img')].find((img) =>
+          !(img.getClientRects().length > 0 && img.complete && img.naturalWidth > 0));
+        waiting?.scrollIntoView();
+        return !waiting;
+      });
+      await page.evaluate(() => document.querySelector('table.live-room').scrollIntoView());
       assert.deepEqual(await page.evaluate(() => ({
-        stills: [...document.querySelectorAll('table.live-room img')].filter((img) => !img.hidden).length,
+        stills: [...document.querySelectorAll('table.live-room img')]
+          .filter((img) => img.getClientRects().length > 0).length,
         panels: document.querySelectorAll('table.live-room canvas').length,
         controls: document.getElementById('room-controls').hidden,
       })), { stills: 4, panels: 0, controls: true });

@@ -7,6 +7,8 @@ requestAnimationFrame(() => setTimeout(() => {
     Object.assign(script.dataset, link.dataset);
     script.src = link.href;
     script.async = false;
+    // Without its scripts, the live room will not come: its stills do.
+    script.addEventListener('error', () => document.documentElement.classList.remove('room-first'));
     document.body.append(script);
   }
 }));

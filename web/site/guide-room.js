@@ -257,7 +257,13 @@ window.liveRoom = (function () {
       'and turn and space switches night vision, in all four panels.');
     controls.hidden = false;
     status.textContent = 'Live: the panels above are the masking program\'s frame, read at each pass.';
+    letStillsCome();
     loadLaterScripts();
+  }
+
+  // The stills of the room's frames have waited for it (guide-room-first.js).
+  function letStillsCome() {
+    document.documentElement.classList.remove('room-first');
   }
 
   // The room's touch buttons and controller, and the site's offline copy:
@@ -273,6 +279,7 @@ window.liveRoom = (function () {
   function failed(reason) {
     say(`The live room could not start: ${reason}. Reload the page, or go online and ` +
       'reload it; the pictures above are stills of the desktop program.');
+    letStillsCome();
     loadLaterScripts();
   }
 
@@ -285,6 +292,7 @@ window.liveRoom = (function () {
       say('The live room needs WebGL, which this browser has turned off or does not have: ' +
         'the pictures above are stills of the desktop program. Turn WebGL on in the ' +
         'browser\'s settings, or open this page in another browser.');
+      letStillsCome();
       loadLaterScripts();
       return;
     }
@@ -352,6 +360,8 @@ window.liveRoom = (function () {
       if (entries.some((entry) => entry.isIntersecting)) {
         near.disconnect();
         setTimeout(start);
+      } else {
+        letStillsCome();  // the room is out of sight: its stills take nothing from it
       }
     }, { rootMargin: '100% 0px' });
     near.observe(table);
