@@ -356,15 +356,21 @@ window.liveRoom = (function () {
     for (const download of Object.values(downloads)) {
       download.catch(() => {});  // each failure is the run's to report
     }
-    const near = new IntersectionObserver((entries) => {
-      if (entries.some((entry) => entry.isIntersecting)) {
-        near.disconnect();
-        setTimeout(start);
-      } else {
-        letStillsCome();  // the room is out of sight: its stills take nothing from it
-      }
-    }, { rootMargin: '100% 0px' });
-    near.observe(table);
+    // Within a screen of the room already (the page opened at it): it starts
+    // now, not once an observer has had a frame to say so.
+    const box = table.getBoundingClientRect();
+    if (box.bottom > -innerHeight && box.top < 2 * innerHeight) {
+      start();
+    } else {
+      letStillsCome();  // the room is out of sight: its stills take nothing from it
+      const near = new IntersectionObserver((entries) => {
+        if (entries.some((entry) => entry.isIntersecting)) {
+          near.disconnect();
+          setTimeout(start);
+        }
+      }, { rootMargin: '100% 0px' });
+      near.observe(table);
+    }
     const idle = () => whenIdle(loadLaterScripts);
     if (document.readyState === 'complete') {
       idle();
