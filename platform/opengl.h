@@ -1,5 +1,6 @@
 // The one place that knows where each platform keeps its GL, GLU and GLUT
-// headers. The loader and both programs include this and nothing else of GL's.
+// headers. Both programs include this and nothing else of GL's; the loader
+// knows nothing of GL.
 #pragma once
 
 #if defined(__APPLE__)

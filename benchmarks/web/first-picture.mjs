@@ -11,13 +11,22 @@
 // server's gzip (the page unpacks the images' own compressed copy itself).
 //
 // "First picture" is the first clear or draw of WebGL into a canvas that
-// fills the tab, timed from the start of the navigation.
+// fills the tab, timed from the start of the navigation; on the guide's page,
+// it is its live room's first frame in its four panels, the page opened at
+// the room (how-it-works.html#live-room: the room starts as a reader comes
+// near it),
+// and beside it the guide's first text on screen (first contentful paint)
+// against that of the same page made static (its scripts and preloads
+// taken out), and the index's.
 //
 // Then, on the same phone, each page's longest main-thread task from the
 // navigation until the network is idle (the median over TRACED_LOADS loads,
 // 3, each traced), and how long the masking room takes to answer a key:
 // from the keydown to its last draw, and whether that draw made the first
-// frame after the key (KEY_PRESSES presses, 30, of the arrows and space).
+// frame after the key (KEY_PRESSES presses, 30, of the arrows and space);
+// the same for the guide's live room, to the last of its four panels; and
+// how long the guide's pixel inspector takes from a tap on a panel to its
+// numbers (TAPS taps, 30).
 //
 // Then Lighthouse's mobile performance score of each page (its own simulated
 // phone), the median of LIGHTHOUSE_RUNS runs (5) after two that warm the
@@ -40,6 +49,7 @@ const kLighthouseRuns = Number(process.env.LIGHTHOUSE_RUNS ?? 5);
 const kLighthouseWarmUps = kLighthouseRuns > 0 ? 2 : 0;
 const kTracedLoads = Number(process.env.TRACED_LOADS ?? 3);
 const kKeyPresses = Number(process.env.KEY_PRESSES ?? 30);
+const kTaps = Number(process.env.TAPS ?? 30);
 const kPhone = { width: 412, height: 823, deviceScaleFactor: 1.75, isMobile: true, hasTouch: true };
 const kSlow4g = {
   offline: false, latency: 150,
@@ -65,7 +75,8 @@ gl.clear(gl.COLOR_BUFFER_BIT);
 `;
 
 // Runs in every page before its own scripts: notes the first clear or draw
-// into a canvas as large as the tab's drawing buffer.
+// into a canvas as large as the tab's drawing buffer, or the guide's live
+// room's first frame, shown in its panels.
 function watchFirstPicture() {
   const fillsTheTab = (canvas) =>
     canvas.width === Math.round(innerWidth * devicePixelRatio) &&
@@ -79,6 +90,33 @@ function watchFirstPicture() {
       return original.apply(this, args);
     };
   }
+  new MutationObserver(() => {
+    if (window.firstPicture === undefined && document.querySelector('table.live-room.running')) {
+      window.firstPicture = performance.now();
+    }
+  }).observe(document, { subtree: true, attributes: true, attributeFilter: ['class'] });
+}
+
+// Runs in the guide's page: for each keydown, as watchKeys does, and the
+// time of each picture put into one of its live panels.
+function watchPanels() {
+  window.keys = [];
+  window.draws = [];
+  for (const name of ['drawImage', 'putImageData']) {
+    const original = CanvasRenderingContext2D.prototype[name];
+    CanvasRenderingContext2D.prototype[name] = function (...args) {
+      const drawn = original.apply(this, args);
+      if (this.canvas.closest?.('table.live-room')) {
+        window.draws.push(performance.now());
+      }
+      return drawn;
+    };
+  }
+  addEventListener('keydown', (event) => {
+    const key = { down: event.timeStamp };
+    window.keys.push(key);
+    requestAnimationFrame(() => requestAnimationFrame(() => { key.nextFrame = performance.now(); }));
+  }, { capture: true });
 }
 
 // Runs in the masking page: for each keydown, when the event was made and
@@ -174,7 +212,7 @@ async function longestTask(browser, url) {
     const rendererMains = new Set(trace
       .filter((e) => e.name === 'thread_name' && e.args.name === 'CrRendererMain').map(thread));
     const mainThreads = new Set(trace
-      .filter((e) => rendererMains.has(thread(e)) && JSON.stringify(e.args ?? {}).includes(url))
+      .filter((e) => rendererMains.has(thread(e)) && JSON.stringify(e.args ?? {}).includes(url.split('#')[0]))
       .map(thread));
     return Math.max(0, ...trace
       .filter((e) => e.name === 'RunTask' && e.ph === 'X' && mainThreads.has(thread(e)))
@@ -184,18 +222,27 @@ async function longestTask(browser, url) {
   }
 }
 
-// For each key press in the masking room: ms from the keydown to the last
-// draw it caused, and whether that draw came before the second frame after it.
-async function keyToPicture(browser, url) {
+// For each key press in the masking room (`watch` watchKeys), or in the
+// guide's live room (watchPanels): ms from the keydown to the last draw it
+// caused (in the guide, the last picture put into its panels: three, and the
+// crosshair's too when night vision switches), and whether that came before
+// the second frame after the key.
+async function keyToPicture(browser, url, watch, room = null) {
   const { context, page } = await phonePage(browser);
   try {
-    await page.evaluateOnNewDocument(watchKeys);
+    await page.evaluateOnNewDocument(watch);
     await page.goto(url);
+    if (room) {
+      await page.waitForSelector(`${room}.running`, { timeout: 60000 });
+    }
     await networkIdle(page);
+    if (room) {
+      await page.focus(room);
+    }
     const keys = ['ArrowLeft', 'ArrowUp', ' ', 'ArrowRight', 'ArrowDown', ' '];
     for (let press = 0; press < kKeyPresses; ++press) {
       await page.keyboard.press(keys[press % keys.length]);
-      await new Promise((resolve) => setTimeout(resolve, 200));
+      await new Promise((resolve) => setTimeout(resolve, 300));
     }
     const { keys: pressed, draws } = await page.evaluate(() => ({ keys, draws }));
     return pressed.map((key, i) => {
@@ -208,9 +255,66 @@ async function keyToPicture(browser, url) {
   }
 }
 
+// For each tap on a pixel of a panel: ms from the touch to the inspector's
+// numbers for that pixel.
+async function tapToNumbers(browser, url) {
+  const { context, page } = await phonePage(browser);
+  try {
+    await page.goto(url);
+    await page.waitForSelector('table.live-room.running', { timeout: 60000 });
+    await networkIdle(page);
+    await page.evaluate(() => document.querySelector('table.live-room').scrollIntoView());
+    const times = [];
+    for (let tap = 0; tap < kTaps; ++tap) {
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      const point = await page.evaluate((fraction) => {
+        const canvas = [...document.querySelectorAll('table.live-room canvas')]
+          .find((panel) => panel.getBoundingClientRect().bottom <= innerHeight);
+        const box = canvas.getBoundingClientRect();
+        window.tapped = new Promise((resolve) => {
+          addEventListener('pointerdown', (event) => {
+            const down = event.timeStamp;
+            new MutationObserver((changes, observer) => {
+              observer.disconnect();
+              resolve(performance.now() - down);
+            }).observe(document.getElementById('inspector-said'), { childList: true });
+          }, { once: true, capture: true });
+        });
+        return { x: box.left + box.width * fraction, y: box.top + box.height * fraction };
+      }, 0.2 + 0.6 * (tap / kTaps));
+      await page.touchscreen.tap(point.x, point.y);
+      times.push(await page.evaluate(() => window.tapped));
+    }
+    return times;
+  } finally {
+    await context.close();
+  }
+}
+
+// The first text on screen (first contentful paint), in ms.
+async function firstText(browser, url) {
+  const { context, page } = await phonePage(browser);
+  try {
+    await page.goto(url);
+    return await page.evaluate(() => new Promise((resolve) => {
+      new PerformanceObserver((list) => {
+        const paint = list.getEntries().find((entry) => entry.name === 'first-contentful-paint');
+        if (paint) {
+          resolve(paint.startTime);
+        }
+      }).observe({ type: 'paint', buffered: true });
+    }));
+  } finally {
+    await context.close();
+  }
+}
+
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'first_picture.'));
 fs.cpSync(siteDir, folder, { recursive: true, preserveTimestamps: true });
 fs.writeFileSync(path.join(folder, 'empty-webgl.html'), emptyPage);
+fs.writeFileSync(path.join(folder, 'how-it-works-static.html'),
+  fs.readFileSync(path.join(folder, 'how-it-works.html'), 'utf8')
+    .replace(/<script\b[^>]*>[^<]*<\/script>/g, '').replace(/<link rel="preload"[^>]*>/g, ''));
 const host = await new StaticHost(folder).listen();
 const browser = await puppeteer.launch({
   executablePath: '/usr/bin/chromium', headless: true,
@@ -218,17 +322,24 @@ const browser = await puppeteer.launch({
     '--disable-component-update', '--disable-sync', '--disable-quic',
     '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
 });
-const pages = ['empty-webgl.html', 'masking.html', 'texture.html'];
+const pages = ['empty-webgl.html', 'masking.html', 'texture.html', 'how-it-works.html#live-room'];
 const results = Object.fromEntries(pages.map((page) => [page, []]));
-const auditedPages = ['index.html', 'masking.html', 'texture.html'];
+const textPages = ['how-it-works-static.html', 'how-it-works.html', 'index.html'];
+const firstTexts = Object.fromEntries(textPages.map((page) => [page, []]));
+const auditedPages = ['index.html', 'masking.html', 'texture.html', 'how-it-works.html'];
 const performanceScores = Object.fromEntries(auditedPages.map((page) => [page, []]));
 const longestTasks = Object.fromEntries(pages.map((page) => [page, []]));
 let keyAnswers = [];
+let panelAnswers = [];
+let tapAnswers = [];
 try {
   await load(browser, host.url('empty-webgl.html'));  // warms the browser, not counted
   for (let round = 0; round < kRounds; ++round) {
     for (const page of pages) {
       results[page].push(await load(browser, host.url(page)));
+    }
+    for (const page of textPages) {
+      firstTexts[page].push(await firstText(browser, host.url(page)));
     }
   }
   for (let load = 0; load < kTracedLoads; ++load) {
@@ -236,7 +347,10 @@ try {
       longestTasks[page].push(await longestTask(browser, host.url(page)));
     }
   }
-  keyAnswers = await keyToPicture(browser, host.url('masking.html'));
+  keyAnswers = await keyToPicture(browser, host.url('masking.html'), watchKeys);
+  panelAnswers = await keyToPicture(browser, host.url('how-it-works.html#live-room'), watchPanels,
+    'table.live-room');
+  tapAnswers = await tapToNumbers(browser, host.url('how-it-works.html#live-room'));
   const port = Number(new URL(browser.wsEndpoint()).port);
   for (const page of auditedPages) {
     for (let run = 0; run < kLighthouseWarmUps + kLighthouseRuns; ++run) {
@@ -256,13 +370,13 @@ try {
 const empty = median(results['empty-webgl.html'].map((r) => r.firstPicture));
 const kib = (bytes) => `${(bytes / 1024).toFixed(0)} KiB`;
 console.log(`First picture on a phone (CPU 4x slower, slow 4G, no cache), medians of ${kRounds}:`);
-console.log('page               first picture    ratio    before it    on the link    after HTTP gzip');
+console.log(`${'page'.padEnd(28)}first picture    ratio    before it    on the link    after HTTP gzip`);
 for (const page of pages) {
   const time = median(results[page].map((r) => r.firstPicture));
   const before = median(results[page].map((r) => r.beforePicture));
   const served = median(results[page].map((r) => r.served));
   const unpacked = median(results[page].map((r) => r.unpacked));
-  console.log(`${page.padEnd(18)} ${`${(time / 1000).toFixed(2)} s`.padStart(13)} ` +
+  console.log(`${page.padEnd(28)}${`${(time / 1000).toFixed(2)} s`.padStart(13)} ` +
     `${`${(time / empty).toFixed(2)}x`.padStart(8)} ${kib(before).padStart(12)} ` +
     `${kib(served).padStart(14)} ` +
     `${kib(unpacked).padStart(18)}`);
@@ -270,16 +384,32 @@ for (const page of pages) {
 console.log();
 console.log(`Longest main-thread task while loading, median of ${kTracedLoads} traced loads:`);
 for (const page of pages) {
-  console.log(`${page.padEnd(18)} ${`${median(longestTasks[page]).toFixed(0)} ms`.padStart(13)}` +
+  console.log(`${page.padEnd(28)}${`${median(longestTasks[page]).toFixed(0)} ms`.padStart(13)}` +
     `    by load: ${longestTasks[page].map((t) => t.toFixed(0)).join(' ')}`);
 }
 console.log();
-const delays = keyAnswers.map((answer) => answer.delay);
-console.log(`Key to picture in masking.html, ${keyAnswers.length} presses: last draw ` +
-  `${median(delays).toFixed(1)} ms after the keydown (median), ` +
-  `${percentile(delays, 0.95).toFixed(1)} ms (p95); ` +
-  `${keyAnswers.filter((answer) => answer.sameFrame).length} of ${keyAnswers.length} ` +
-  'drawn in the first frame after the key');
+console.log(`First text on screen (first contentful paint), medians of ${kRounds}, ` +
+  'against the guide made static:');
+const staticText = median(firstTexts['how-it-works-static.html']);
+for (const page of textPages) {
+  const time = median(firstTexts[page]);
+  console.log(`${page.padEnd(26)} ${`${(time / 1000).toFixed(2)} s`.padStart(8)} ` +
+    `${`${(time / staticText).toFixed(2)}x`.padStart(8)}`);
+}
+console.log();
+for (const [what, answers] of [['masking.html, last draw', keyAnswers],
+  ['how-it-works.html, the last of the four panels', panelAnswers]]) {
+  const delays = answers.map((answer) => answer.delay);
+  console.log(`Key to picture in ${what}, ${answers.length} presses: ` +
+    `${median(delays).toFixed(1)} ms after the keydown (median), ` +
+    `${percentile(delays, 0.95).toFixed(1)} ms (p95); ` +
+    `${answers.filter((answer) => answer.sameFrame).length} of ${answers.length} ` +
+    'drawn in the first frame after the key');
+}
+console.log(`Tap to numbers in how-it-works.html's inspector, ${tapAnswers.length} taps: ` +
+  `${median(tapAnswers).toFixed(1)} ms (median), ${percentile(tapAnswers, 0.95).toFixed(1)} ms ` +
+  `(p95); ${tapAnswers.filter((ms) => ms < 1000 / 60).length} of ${tapAnswers.length} ` +
+  'within one frame (16.7 ms)');
 console.log();
 if (kLighthouseRuns > 0) {
   console.log(`Lighthouse mobile performance, median of ${kLighthouseRuns} after ${kLighthouseWarmUps} warm-up runs:`);

@@ -2,6 +2,8 @@
 // Saves what a visitor sees of one page of the site in WEB_SITE_DIR, with the
 // site's own images, once the program has drawn its first picture; with
 // "touch", as a phone or tablet of that size shows it.
+// Of the guide's page, it saves its live room, from the panels (on a touch
+// screen, the last) to the pixel inspector, pointed at the crosshair's rim.
 import path from 'node:path';
 
 import { ProgramPage, Site, launchBrowser } from './harness.js';
@@ -10,21 +12,51 @@ const [page, output, size = '1024x768', device = ''] = process.argv.slice(2);
 const touch = device === 'touch';
 const [width, height] = size.split('x').map(Number);
 
+// The guide's live room: the inspector pointed, with the keyboard, at the
+// first pixel of the crosshair's rim left of the right edge, on the middle row.
+async function liveRoom(visit) {
+  await visit.evaluate(() => document.querySelector('table.live-room').scrollIntoView());
+  await visit.waitFor(() => document.querySelector('table.live-room.running') !== null);
+  await visit.waitFor(() => document.getElementById('inspector-said').textContent !== '');
+  const rim = await visit.evaluate(() => {
+    const panel = document.querySelectorAll('table.live-room canvas')[2];
+    const row = panel.getContext('2d').getImageData(0, panel.height / 2, panel.width, 1).data;
+    let x = panel.width - 1;
+    while (Math.max(row[x * 4], row[x * 4 + 1], row[x * 4 + 2]) < 150) --x;
+    return x;
+  });
+  await visit.evaluate(() => document.getElementById('inspector').focus());
+  await visit.press('ArrowRight', rim - 320);
+  await visit.waitFor(() => /^Pixel \d+, 240: .*hold\.$/.test(
+    document.getElementById('inspector-said').textContent));
+  const clip = await visit.evaluate((oneColumn) => {
+    const from = oneColumn ? document.querySelectorAll('table.live-room th, table.live-room td')[6]
+      : document.querySelector('table.live-room');
+    const top = from.getBoundingClientRect().top + scrollY;
+    const bottom = document.getElementById('inspector').getBoundingClientRect().bottom + scrollY;
+    return { x: 0, y: top - 8, width: innerWidth, height: bottom - top + 16 };
+  }, touch);
+  await visit.page.screenshot({ path: output, clip, captureBeyondViewport: true });
+}
+
 const browser = await launchBrowser();
 const site = await new Site({}, { withSiteImages: true }).start();
 try {
   const program = path.basename(page, '.html');
-  const visit = await ProgramPage.open(browser, site, program,
-    { width, height, touch });
-  // The first picture is up once two screenshots in a row agree and show more than black.
-  let previous = null;
-  await visit.waitForScreen((picture) => {
-    const settled = previous !== null && picture.equals(previous) &&
-      picture.at(picture.width >> 1, picture.height >> 2).some((channel) => channel > 0);
-    previous = picture;
-    return settled;
-  }, 30000);
-  await visit.page.screenshot({ path: output });
+  const visit = await ProgramPage.open(browser, site, program, { width, height, touch });
+  if (program === 'how-it-works') {
+    await liveRoom(visit);
+  } else {
+    // The first picture is up once two screenshots in a row agree and show more than black.
+    let previous = null;
+    await visit.waitForScreen((picture) => {
+      const settled = previous !== null && picture.equals(previous) &&
+        picture.at(picture.width >> 1, picture.height >> 2).some((channel) => channel > 0);
+      previous = picture;
+      return settled;
+    }, 30000);
+    await visit.page.screenshot({ path: output });
+  }
   console.log(output);
 } finally {
   await site.close();
