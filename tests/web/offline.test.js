@@ -165,6 +165,7 @@ suite('the site, after one visit', () => {
         const textureUrl = site.url('texture.html');
         await site.close();
         await page.goto(textureUrl).catch(() => {});  // (or the browser's own error page)
+        await page.waitFor(() => document.readyState === 'complete');  // whichever commits
         if (await page.evaluate(() => document.getElementById('ending') !== null)) {
           const { status } = await page.ending();
           assert.match(status, /^Texture could not start: texture\.wasm could not be downloaded/);

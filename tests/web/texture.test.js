@@ -183,11 +183,12 @@ suite('texture page', () => {
   test('the newest pick wins: a slow photo, then a quick .tga', async () => {
     await open({ 'Image.tga': quadrants(ours) });
     await page.waitForScreen(showsQuadrants(ours));
-    // Each photo's end, however it ends, is counted.
+    // Each photo's end, however it ends, is counted: its last decode.
     await page.evaluate(() => {
-      const decode = window.pictureToTga;
+      const decode = window.createImageBitmap;
       window.decoded = 0;
-      window.pictureToTga = (file) => decode(file).finally(() => { window.decoded += 1; });
+      window.createImageBitmap = (...args) =>
+        decode(...args).finally(() => { window.decoded += args.length > 2 ? 1 : 0; });
     });
     const photo = quadrantPicture(path.join(scratch, 'slow.jpg'), 6000, 4000,
       [topRight, topRight, topRight, topRight], ['-quality', '90']);
@@ -216,7 +217,7 @@ suite('texture page', () => {
       page = await pages.open({ 'Image.tga': quadrants(ours) }, { wait: false },
         { delays: { 'texture.js': 3000 } });
       // The page's scripts run, the program's is on its way.
-      while (!page.site.requests.includes('GET /program.js')) {
+      while (!page.site.requests.includes('GET /program-pages/page.js')) {
         await new Promise((resolve) => setTimeout(resolve, 50));
       }
       await new Promise((resolve) => setTimeout(resolve, 500));
@@ -346,7 +347,8 @@ suite('texture page, a picture of your own', () => {
       64, 32, ours, ['-alpha', 'set', '-channel', 'A', '-evaluate', 'set', '50%', '+channel'])));
     const header = await page.evaluate(async () => {
       const picture = await (await fetch('clear.png')).blob();
-      return Array.from((await window.pictureToTga(picture)).subarray(0, 18));
+      const { pictureToTga } = await import('./program-pages/picture-to-tga.js');
+      return Array.from((await pictureToTga(picture)).subarray(0, 18));
     });
     // 32 x 32 (the shorter side), 32 bits a pixel with 8 of alpha, bottom row first.
     assert.deepEqual(header, [0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 32, 0, 32, 8]);

@@ -1,4 +1,4 @@
-// usage: node guide-page.mjs GUIDE PAGE FRAGMENTS PICTURES OUT
+// usage: node make-page.mjs GUIDE PAGE FRAGMENTS PICTURES OUT
 // Makes the site's page of the guide from its one text (GUIDE, the
 // repository's docs/how-it-works.md), rendered by markdown-it into PAGE (the
 // page around it, with a <!-- guide --> where the text goes):
@@ -6,7 +6,7 @@
 //     page, loaded lazily, with its size from PICTURES (the guide's PNGs), so
 //     that the text does not move as pictures arrive;
 //   - the live parts where the text marks them, with <!-- live: NAME -->:
-//     FRAGMENTS/guide-NAME.html in the comment's place, or, where a table
+//     FRAGMENTS/NAME.html in the comment's place, or, where a table
 //     follows the comment, right after that table, which is marked as the
 //     live one (class "live-NAME");
 //   - tables of pictures marked (class "pictures"), so that a phone can lay
@@ -17,7 +17,7 @@ import MarkdownIt from 'markdown-it';
 
 const [guide, pageTemplate, fragments, pictures, out] = process.argv.slice(2);
 if (!out) {
-  console.error('usage: node guide-page.mjs GUIDE PAGE FRAGMENTS PICTURES OUT');
+  console.error('usage: node make-page.mjs GUIDE PAGE FRAGMENTS PICTURES OUT');
   process.exit(2);
 }
 
@@ -31,7 +31,7 @@ function pngSize(file) {
 }
 
 function fragment(name) {
-  return fs.readFileSync(path.join(fragments, `guide-${name}.html`), 'utf8');
+  return fs.readFileSync(path.join(fragments, `${name}.html`), 'utf8');
 }
 
 function addClass(token, name) {
