@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -299,6 +300,33 @@ TEST(InspectorImageTypes, NamesEachImageType) {
             << ::testing::PrintToString(lines);
     }
 }
+
+#ifdef GUIDE_TEXT
+// The guide's table of Image.tga, between its marker lines, is what tgaheader
+// prints for the file (scripts/docs.sh puts it there), with its bytes
+// labelled as hexadecimal.
+TEST(GuideTable, IsWhatTgaheaderPrintsForImageTga) {
+    std::ifstream guide(GUIDE_TEXT);
+    std::vector<std::string> table;
+    bool inTable = false;
+    for (std::string line; std::getline(guide, line);) {
+        if (line.rfind("<!-- header table: end", 0) == 0) {
+            break;
+        }
+        if (inTable) {
+            table.push_back(line);
+        }
+        inTable = inTable || line.rfind("<!-- header table: begin", 0) == 0;
+    }
+
+    const Output output = run(TGAHEADER, std::string("'") + IMAGE_TGA + "'");
+
+    ASSERT_EQ(output.status, 0);
+    ASSERT_FALSE(output.lines.empty());
+    EXPECT_EQ(output.lines.front(), "| Offset | Bytes (hex) | Field | Value |");
+    EXPECT_EQ(output.lines, table);
+}
+#endif
 
 TEST(InspectorUsage, WantsOneFile) {
     EXPECT_EQ(inspect("").status, 2);
