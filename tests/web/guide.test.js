@@ -354,14 +354,57 @@ suite('section 1: a file of your own, read by the loader', () => {
     await page.evaluate(() => { document.getElementById('tga-verdict').textContent = ''; });
     await page.pickFile(at, { button: '#open-tga', input: '#tga-picker' });
     await until(page, () => /: (loads|refused)/.test(document.getElementById('tga-verdict').textContent));
-    return page.evaluate(() => ({
-      verdict: document.getElementById('tga-verdict').textContent,
-      rows: [...document.querySelectorAll('#tga-header tbody tr')]
-        .map((tr) => [...tr.cells].map((td) => td.textContent)),
-    }));
+    return page.evaluate(() => {
+      const kind = document.getElementById('tga-kind');
+      const table = document.getElementById('tga-header');
+      const shown = (element) => element.getClientRects().length > 0;
+      return {
+        verdict: document.getElementById('tga-verdict').textContent,
+        // What the file is, as a reader sees it before the table.
+        kind: kind && shown(kind) &&
+          (kind.compareDocumentPosition(table) & Node.DOCUMENT_POSITION_FOLLOWING) ? kind.textContent : null,
+        head: [...table.querySelectorAll('thead th')].map((th) => th.textContent),
+        rows: shown(table) ? [...table.querySelectorAll('tbody tr')]
+          .map((tr) => [...tr.cells].map((td) => td.textContent)) : [],
+      };
+    });
   }
 
-  test('shows any file\'s header and the loader\'s verdict in one line', async () => {
+  const check2 = 'colour-map type 0 and image type 2';
+  const check3 = 'width, then height: a power of two from 2 to 512';
+  const readable = 'A TGA file: uncompressed true colour, the one image type the loader reads.';
+  const onlyTwo = ' The loader looks at its bytes 1 and 2 only.';
+  const tooShort = '; the file is too short for it, and the loader reads the missing bytes as zeros';
+  const all = ['0', '1', '2', '3-7', '8-9', '10-11', '12-13', '14-15', '16', '17'];
+  // Each file, what the page says it is, the offsets of the rows it shows, and the verdict.
+  const cases = [
+    // Another format's picture is named as one, and its bytes are not read as a header.
+    ['picture.png', fs.readFileSync(new URL('wall.png', stills)),
+      `A PNG picture, not a TGA file.${onlyTwo}`,
+      ['1', '2'], `picture.png: refused with code 14, check 2: ${check2}`],
+    // A whole header and pixels: refused for its image type alone, not as too short.
+    ['rle.tga', Buffer.concat([tgaHeader(8, 4, 24, 10), Buffer.alloc(8 * 4 * 3)]),
+      `A TGA file of an image type the loader does not read: run-length true colour.${onlyTwo}`,
+      ['1', '2'], `rle.tga: refused with code 14, check 2: ${check2}`],
+    ['turned.tga', tga(8, 4, () => [1, 2, 3], { bitsPerPixel: 32, topDown: true }), readable,
+      all, 'turned.tga: loads: 8 × 4, 32 bits, RGBA, rows turned over'],
+    ['empty.tga', Buffer.alloc(0), 'An empty file: it has no bytes.',
+      [], `empty.tga: refused with code 14, check 2: ${check2}${tooShort}`],
+    ['two.tga', Buffer.from([0, 0]),
+      `Too short to be a TGA file: it has 2 bytes, and a TGA file's header alone has 18.${onlyTwo}`,
+      ['1'], `two.tga: refused with code 14, check 2: ${check2}${tooShort}`],
+    ['cut.tga', tgaHeader(8, 8).subarray(0, 13),
+      `${readable} It ends after 13 bytes, inside the 18-byte header.`,
+      all.slice(0, 7), `cut.tga: refused with code 15, check 3: ${check3}${tooShort}`],
+    ['wide.tga', tgaHeader(1024, 4), readable,
+      all, `wide.tga: refused with code 15, check 3: ${check3}`],
+    ['deep.tga', tgaHeader(8, 8, 16), readable,
+      all, 'deep.tga: refused with code 16, check 4: bits per pixel: 24 or 32'],
+    ['short.tga', tgaHeader(8, 8), readable, all, 'short.tga: refused with code 17, check 5: ' +
+      'the pixel block is all there: width × height × 3 (or 4) bytes'],
+  ];
+
+  test('gives the loader\'s verdict in one line, too short only for a file that is', async () => {
     const page = await pages.open({}, undefined, { withSiteImages: true });
     // What the page reads of a file, to hold it to what the loader can need.
     await page.evaluate(() => {
@@ -372,34 +415,9 @@ suite('section 1: a file of your own, read by the loader', () => {
         return read.call(this);
       };
     });
-    const check3 = 'width, then height: a power of two from 2 to 512';
-    const cases = [
-      ['turned.tga', tga(8, 4, () => [1, 2, 3], { bitsPerPixel: 32, topDown: true }),
-        'turned.tga: loads: 8 × 4, 32 bits, RGBA, rows turned over'],
-      ['empty.tga', Buffer.alloc(0), 'empty.tga: refused with code 14, check 2: colour-map ' +
-        'type 0 and image type 2 (a file too short for its header reads as zeros there)'],
-      ['wide.tga', tgaHeader(1024, 4), `wide.tga: refused with code 15, check 3: ${check3}`],
-      ['deep.tga', tgaHeader(8, 8, 16), 'deep.tga: refused with code 16, check 4: bits per ' +
-        'pixel: 24 or 32'],
-      ['short.tga', tgaHeader(8, 8), 'short.tga: refused with code 17, check 5: the pixel ' +
-        'block is all there: width × height × 3 (or 4) bytes'],
-      ['picture.png', fs.readFileSync(new URL('wall.png', stills)),
-        'picture.png: refused with code 14, check 2: colour-map type 0 and image type 2 ' +
-        '(a file too short for its header reads as zeros there)'],
-    ];
-    for (const [name, bytes, verdict] of cases) {
-      const seen = await open(page, file(name, bytes));
-      assert.equal(seen.verdict, verdict);
-      assert.equal(seen.rows.length, 10, `${name}: the header's ten fields`);
+    for (const [name, bytes, , , verdict] of cases) {
+      assert.equal((await open(page, file(name, bytes))).verdict, verdict);
     }
-    // The same table as the guide's, in the same words.
-    const image = await open(page, path.join(process.env.WEB_SITE_DIR, 'Image.tga'));
-    assert.equal(image.verdict, 'Image.tga: loads: 256 × 256, 24 bits, RGB, rows as stored');
-    const guideTable = await page.evaluate(() => [...document.querySelectorAll('main table')[0]
-      .querySelectorAll('tbody tr')].map((tr) => [...tr.cells].map((td) => td.textContent)));
-    assert.deepEqual(image.rows, guideTable);
-    const empty = await open(page, file('empty.tga', Buffer.alloc(0)));
-    assert.deepEqual(empty.rows[1], ['1', '--', 'colour-map type', '0: no colour map (missing: read as 0)']);
 
     // 100 MB, of which the loader needs the header and 1 MB of pixels.
     const huge = path.join(scratch, 'huge.tga');
@@ -409,5 +427,37 @@ suite('section 1: a file of your own, read by the loader', () => {
       'huge.tga: loads: 512 × 512, 32 bits, RGBA, rows as stored');
     const mostRead = Math.max(...await page.evaluate(() => window.bytesRead));
     assert.ok(mostRead <= 18 + 255 + 512 * 512 * 4, `read ${mostRead} bytes of it`);
+  });
+
+  test('names the file before its table, and shows only the bytes that the loader looks at', async () => {
+    const page = await pages.open({}, undefined, { withSiteImages: true });
+    const seen = new Map();
+    for (const [name, bytes, kind, offsets] of cases) {
+      const shown = await open(page, file(name, bytes));
+      assert.equal(shown.kind, kind, `${name}: what the file is, before the table`);
+      assert.deepEqual(shown.rows.map(([at]) => at), offsets, `${name}: the rows shown`);
+      seen.set(name, shown);
+    }
+    assert.deepEqual(seen.get('picture.png').rows, [
+      ['1', '50', 'colour-map type', '80: unknown'], ['2', '4e', 'image type', '78: unknown']]);
+    assert.deepEqual(seen.get('rle.tga').rows[1],
+      ['2', '0a', 'image type', '10: run-length true colour']);
+  });
+
+  test('shows Image.tga as the guide\'s table shows it, its bytes labelled as hexadecimal', async () => {
+    const page = await pages.open({}, undefined, { withSiteImages: true });
+    const image = await open(page, path.join(process.env.WEB_SITE_DIR, 'Image.tga'));
+    assert.equal(image.verdict, 'Image.tga: loads: 256 × 256, 24 bits, RGB, rows as stored');
+    const guideTable = await page.evaluate(() => {
+      const table = document.querySelectorAll('main table')[0];
+      return {
+        head: [...table.querySelectorAll('thead th')].map((th) => th.textContent),
+        rows: [...table.querySelectorAll('tbody tr')]
+          .map((tr) => [...tr.cells].map((td) => td.textContent)),
+      };
+    });
+    assert.deepEqual(guideTable.head, ['Offset', 'Bytes (hex)', 'Field', 'Value']);
+    assert.deepEqual({ head: image.head, rows: image.rows }, guideTable);
+    assert.equal(image.kind, readable);
   });
 });

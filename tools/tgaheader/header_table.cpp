@@ -57,9 +57,11 @@ std::string describe(const unsigned char* header, const Field& field) {
         case 0:
             return value == 0 ? "0: no identification field" : number + " bytes after the header";
         case 1:
-            return value == 0 ? "0: no colour map" : number + ": a colour map";
+            return number + (value == 0   ? ": no colour map"
+                             : value == 1 ? ": a colour map"
+                                          : ": unknown");
         case 2:
-            return value == 2 ? "2: uncompressed true colour" : number;
+            return number + ": " + (imageTypeName(value) ? imageTypeName(value) : "unknown");
         case 3:
             return "not read";
         case 16:
@@ -74,15 +76,12 @@ std::string describe(const unsigned char* header, const Field& field) {
     }
 }
 
-// "missing" for a field that the file lacks, "bytes 5-7 missing" for one
-// that it ends inside; empty for a field that is all there.
+// "bytes 5-7 missing" for a field that the file ends inside; empty for one
+// that is all there.
 std::string missingPart(std::size_t present, const Field& field) {
     const std::size_t end = field.offset + field.size;
     if (present >= end) {
         return "";
-    }
-    if (present <= field.offset) {
-        return "missing";
     }
     const std::string first = std::to_string(present);
     return present + 1 == end ? "byte " + first + " missing"
@@ -107,16 +106,38 @@ std::string valueInWords(const unsigned char* header, std::size_t present, const
 
 }  // namespace
 
-std::array<HeaderRow, kTgaHeaderFields> headerTable(const unsigned char* bytes, std::size_t size) {
+std::vector<HeaderRow> headerTable(const unsigned char* bytes, std::size_t size) {
     const std::size_t present = std::min(size, kTgaHeaderSize);
     unsigned char header[kTgaHeaderSize] = {};
     std::copy(bytes, bytes + present, header);
 
-    std::array<HeaderRow, kTgaHeaderFields> rows;
-    for (std::size_t i = 0; i < kTgaHeaderFields; ++i) {
-        const Field& field = kFields[i];
-        rows[i] = {offsets(field), hexBytes(header, present, field), field.name,
-                   valueInWords(header, present, field)};
+    std::vector<HeaderRow> rows;
+    for (const Field& field : kFields) {
+        if (field.offset < present) {
+            rows.push_back({field.offset, offsets(field), hexBytes(header, present, field),
+                            field.name, valueInWords(header, present, field)});
+        }
     }
     return rows;
+}
+
+const char* imageTypeName(int imageType) {
+    switch (imageType) {
+        case 0:
+            return "no image data";
+        case 1:
+            return "colour-mapped";
+        case 2:
+            return "uncompressed true colour";
+        case 3:
+            return "uncompressed grey";
+        case 9:
+            return "run-length colour-mapped";
+        case 10:
+            return "run-length true colour";
+        case 11:
+            return "run-length grey";
+        default:
+            return nullptr;
+    }
 }

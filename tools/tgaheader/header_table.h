@@ -4,22 +4,27 @@
 // (tgainspect), so that both say the same thing.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 constexpr std::size_t kTgaHeaderSize = 18;
 constexpr std::size_t kTgaHeaderFields = 10;
 
 struct HeaderRow {
+    std::size_t offset;   // of the field's first byte
     std::string offsets;  // "2", or "12-13" for a field of more than one byte
     std::string bytes;    // "00 01"; a byte that the file lacks shows as "--"
     std::string field;    // "width"
     std::string value;    // "256", with what it means where that helps
 };
 
-// The rows for a file's first `size` bytes (at most 18 are looked at). A file
-// that ends inside the header still gets every row: a field that it lacks,
-// wholly or in part, says so, and is described as the loader reads it, with
+// The rows for a file's first `size` bytes (at most 18 are looked at), in
+// file order: one for each field that the file has at least in part. A field
+// that it ends inside says so, and is described as the loader reads it, with
 // the missing bytes as 0.
-std::array<HeaderRow, kTgaHeaderFields> headerTable(const unsigned char* bytes, std::size_t size);
+std::vector<HeaderRow> headerTable(const unsigned char* bytes, std::size_t size);
+
+// The image type (header byte 2) in words, "run-length true colour"; null for
+// any type but the seven that the guide names.
+const char* imageTypeName(int imageType);

@@ -1,7 +1,8 @@
 // usage: tgaheader FILE
 // Prints the 18 header bytes of a TGA file as a Markdown table: where each
 // field lies, its bytes in hex, what it means and the value it holds. A file
-// shorter than the header gets the table too, its missing bytes marked.
+// shorter than the header gets the rows of the fields that it has, the
+// missing bytes of the last one marked.
 #include <cstdio>
 
 #include "header_table.h"
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tgaheader: cannot read %s\n", argv[1]);
         return 1;
     }
-    std::fputs("| Offset | Bytes | Field | Value |\n|---|---|---|---|\n", stdout);
+    std::fputs("| Offset | Bytes (hex) | Field | Value |\n|---|---|---|---|\n", stdout);
     for (const HeaderRow& row : headerTable(header, size)) {
         std::printf("| %s | `%s` | %s | %s |\n", row.offsets.c_str(), row.bytes.c_str(),
                     row.field.c_str(), row.value.c_str());

@@ -1,15 +1,18 @@
 // Section 1's own file: any file picked or dropped on the guide is read as
 // far as the loader can need, and tgainspect (tools/tgaheader, built for the
-// browser with the real loader) gives its header's rows, the same rows and
-// words as the guide's table of Image.tga, and the loader's verdict, worded
-// as section 1's table of checks words it.
+// browser with the real loader) names what kind of file it is, gives the
+// header rows that the loader looks at, in the same words as the guide's
+// table of Image.tga, and the loader's verdict, worded as section 1's table
+// of checks words it.
 import * as runner from '../program-pages/runner.js';
 
 const section = document.getElementById('tga-file');
 const picker = document.getElementById('tga-picker');
 const result = document.getElementById('tga-result');
 const name = document.getElementById('tga-name');
-const rows = document.querySelector('#tga-header tbody');
+const kind = document.getElementById('tga-kind');
+const table = document.getElementById('tga-header');
+const rows = table.querySelector('tbody');
 const verdict = document.getElementById('tga-verdict');
 const kInspected = 'file.tga';  // the file's name in the loader's working folder
 let inspector = null;  // the loader's compiled WebAssembly, once
@@ -32,12 +35,15 @@ function said(line) {
     const [width, height, bits, format, rows] = fields;
     return `loads: ${width} × ${height}, ${bits} bits, ${format}, rows ${rows === 'stored' ? 'as stored' : 'turned over'}`;
   }
-  const code = fields[0];
+  const [code, short] = fields;
   const check = checks().get(code);
-  return `refused with code ${code}` + (check ? `, check ${check.order}: ${check.check}` : '');
+  const tooShort = '; the file is too short for it, and the loader reads the missing bytes as zeros';
+  return `refused with code ${code}` + (check ? `, check ${check.order}: ${check.check}` : '') +
+    (short === 'short' ? tooShort : '');
 }
 
-// The loader's lines for these bytes: ten rows, then the verdict.
+// tgainspect's lines for these bytes (inspect.cpp tells what each says):
+// what kind of file it is, the header's rows, then the verdict.
 async function inspect(bytes) {
   if (!inspector) {
     inspector = Promise.all([runner.loadModule('tgainspect.js'), runner.compile('tgainspect')]);
@@ -79,6 +85,8 @@ async function show(file) {
     return;
   }
   name.textContent = `${file.name}, ${file.size.toLocaleString('en')} bytes`;
+  const kindLine = lines.find((line) => line.startsWith('kind\t'));
+  kind.textContent = kindLine?.slice('kind\t'.length) ?? '';
   rows.replaceChildren(...lines.filter((line) => line.startsWith('row\t')).map((line) => {
     const tr = document.createElement('tr');
     const [, offsets, bytes, field, value] = line.split('\t');
@@ -95,7 +103,8 @@ async function show(file) {
     }
     return tr;
   }));
-  result.hidden = rows.children.length === 0;
+  table.hidden = rows.children.length === 0;
+  result.hidden = kindLine === undefined;
   verdict.textContent = `${file.name}: ${said(lines.at(-1) ?? 'refused\t13')}`;
 }
 
