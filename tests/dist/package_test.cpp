@@ -329,9 +329,10 @@ TEST_F(TexturePicture, SaysInOneLineWhatItCannotTakeAndEndsWithStatus1) {
     }
 }
 
-// Whenever a signal ends the command (Ctrl-C, a closed terminal, a kill), it
-// ends by that signal and its private folder is gone. The picture is big, so
-// that its copy takes a while and a signal can come in the middle of it.
+// Whenever a signal ends the command (Ctrl-C, Ctrl-\ for QUIT, a closed
+// terminal, a kill), it ends by that signal and its private folder is gone.
+// The picture is big, so that its copy takes a while and a signal can come in
+// the middle of it.
 TEST_F(TexturePicture, EndsBySignalWheneverItComesLeavingNothingInTheTemporaryFolder) {
     Bytes picture = encodeTga(Picture(8, 8, kRed), 24);
     picture.resize(std::size_t{256} << 20, 0x5a);  // the viewer reads no further than its pixels
@@ -346,9 +347,11 @@ TEST_F(TexturePicture, EndsBySignalWheneverItComesLeavingNothingInTheTemporaryFo
         {Moment::kCopyUnderWay, "in the middle of the copy", SIGINT},
         {Moment::kCopyUnderWay, "in the middle of the copy", SIGHUP},
         {Moment::kCopyUnderWay, "in the middle of the copy", SIGTERM},
+        {Moment::kCopyUnderWay, "in the middle of the copy", SIGQUIT},
         {Moment::kCopyWhole, "once the copy is whole", SIGINT},
         {Moment::kViewerShows, "while the viewer shows the picture", SIGINT},
         {Moment::kViewerShows, "while the viewer shows the picture", SIGHUP},
+        {Moment::kViewerShows, "while the viewer shows the picture", SIGQUIT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.signal)) + " " + c.when);
