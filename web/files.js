@@ -8,12 +8,16 @@ var LibraryWorkingFolder = {
   $workingFolder: {
     open: {},  // descriptor to { bytes, position }
     nextDescriptor: 3,
+    lastOpened: null,  // the name of the image that the loader read last (gl.js asks)
 
     // "Wall.tga", "./Wall.tga" and "/Wall.tga" are the same file.
+    nameOf: function(path) {
+      return UTF8ToString(path).replace(/^(\.?\/)+/, '');
+    },
+
     bytesAt: function(path) {
-      var name = UTF8ToString(path).replace(/^(\.?\/)+/, '');
       var files = Module['files'];
-      return (files && files.get(name)) || null;
+      return (files && files.get(workingFolder.nameOf(path))) || null;
     },
   },
 
@@ -38,6 +42,7 @@ var LibraryWorkingFolder = {
     if ((flags & {{{ cDefine('O_ACCMODE') }}}) !== {{{ cDefine('O_RDONLY') }}}) {
       return -{{{ cDefine('EROFS') }}};
     }
+    workingFolder.lastOpened = workingFolder.nameOf(path);
     var descriptor = workingFolder.nextDescriptor++;
     workingFolder.open[descriptor] = { bytes: bytes, position: 0 };
     return descriptor;

@@ -9,18 +9,25 @@
 // which is many times the size and slower to start.
 //
 // A page may watch the frame being built (Module.frameWatcher; the guide
-// does, to show the overlay pass by pass): it hears of each primitive just
-// before it is drawn, drawing(primitive), and just after, drawn(primitive),
-// in both with the GL state of that moment, and may draw the primitive again
-// (primitive.drawAgain(colour), in its own colour or another) where it likes.
-// The primitive says whether it is blended and with which factors, as the
-// program set them: asking WebGL would cost a round trip to the GPU.
+// does, to show the frame step by step): it hears of each clear,
+// cleared(clear), of each primitive just before it is drawn, drawing(primitive),
+// and just after, drawn(primitive), and, from glut.js, of the frame's end,
+// frameDone(). A primitive tells how it is drawn, as the program set it:
+// its vertices and matrix, its colour, its texture (the image's file name,
+// size, level-0 texels as uploaded, and filters), blending and its factors,
+// the depth test and the viewport; asking WebGL would cost a round trip to
+// the GPU. The page may draw it again (primitive.drawAgain(options)), into a
+// framebuffer of its own, in another colour, with another texture or
+// blending, at any time while the program runs; and after drawing of its
+// own, it puts back GL's state as the program left it (Module.restoreGlState).
+// Without a watcher, nothing of this is kept.
 
 var LibraryFixedFunctionGl = {
   $fixedGl__deps: ['$GL'],
   // The page's context is there before the program starts: the GPU compiles
   // while the WebAssembly starts and main reads its images.
-  $fixedGl__postset: 'fixedGl.compile(Module["preinitializedWebGLContext"]);',
+  $fixedGl__postset: 'fixedGl.compile(Module["preinitializedWebGLContext"]);' +
+                     'Module["restoreGlState"] = function() { fixedGl.restore(); };',
   $fixedGl: {
     kModelview: 0x1700,
     kProjection: 0x1701,
@@ -31,9 +38,19 @@ var LibraryFixedFunctionGl = {
 
     stacks: null,  // per matrix mode, each matrix a Float32Array, as GL keeps them
     mode: 0x1700,
+    kDepthTest: 0x0B71,
+    kMinFilter: 0x2801,
+    kMagFilter: 0x2800,
+    kWrapS: 0x2802,
+    kWrapT: 0x2803,
     texturing: false,
     blending: false,
     blendFactors: [1, 0],  // GL_ONE, GL_ZERO
+    depthTest: false,
+    viewport: [0, 0, 0, 0],
+    clearColour: [0, 0, 0, 0],
+    bound: 0,  // the texture name on unit 0, the only unit the programs use
+    textures: {},  // name -> what a watcher is told of it (watched runs only)
     texCoord: [0, 0],
     colour: [1, 1, 1, 1],
     primitive: null,  // the vertices since glBegin, or null outside glBegin/glEnd
@@ -148,20 +165,96 @@ var LibraryFixedFunctionGl = {
       if (triangles.length === 0) return;
       var watcher = Module['frameWatcher'];
       if (!watcher) {
-        fixedGl.drawTriangles(triangles);
+        fixedGl.drawTriangles(triangles, fixedGl.currentMatrix());
         return;
       }
-      var primitive = {
+      var primitive = fixedGl.describe(triangles);
+      watcher['drawing'](primitive);
+      fixedGl.drawTriangles(triangles, primitive['matrix']);
+      watcher['drawn'](primitive);
+    },
+
+    currentMatrix: function() {
+      var projection = fixedGl.stacks[fixedGl.kProjection];
+      var modelview = fixedGl.stacks[fixedGl.kModelview];
+      return fixedGl.product(projection[projection.length - 1], modelview[modelview.length - 1]);
+    },
+
+    // A primitive as a watcher hears of it.
+    describe: function(triangles) {
+      var matrix = fixedGl.currentMatrix();
+      var textured = fixedGl.texturing;
+      var texture = textured ? fixedGl.textureInfo(fixedGl.bound) : null;
+      return {
+        'vertices': triangles,  // x, y, z, s, t, r, g, b, a a vertex, three a triangle
+        'matrix': matrix,
         'colour': Array.prototype.slice.call(triangles, 5, 9),
+        'texture': texture,
         'blending': fixedGl.blending,
         'blendFactors': fixedGl.blendFactors.slice(),
-        'drawAgain': function(colour) {
-          fixedGl.drawTriangles(colour ? fixedGl.recoloured(triangles, colour) : triangles);
+        'depthTest': fixedGl.depthTest,
+        'viewport': fixedGl.viewport.slice(),
+        // Options: 'into' a framebuffer of the page's; 'colour' in place of
+        // the vertices'; 'texture', a WebGLTexture in place of the
+        // primitive's; 'blend', null for none or [source, destination];
+        // 'depthTest'; 'viewport'. What is not given is as the frame had it.
+        'drawAgain': function(options) {
+          options = options || {};
+          var gl = GLctx;
+          if (options['into'] !== undefined) gl.bindFramebuffer(gl.FRAMEBUFFER, options['into']);
+          if (options['viewport']) gl.viewport.apply(gl, options['viewport']);
+          if (textured) {
+            gl.bindTexture(gl.TEXTURE_2D, options['texture'] || (texture && texture['object']));
+          }
+          if (options['blend'] === null) gl.disable(gl.BLEND);
+          if (options['blend']) {
+            gl.enable(gl.BLEND);
+            gl.blendFunc(options['blend'][0], options['blend'][1]);
+          }
+          if (options['depthTest'] !== undefined) {
+            options['depthTest'] ? gl.enable(gl.DEPTH_TEST) : gl.disable(gl.DEPTH_TEST);
+          }
+          var colour = options['colour'];
+          fixedGl.drawTriangles(colour ? fixedGl.recoloured(triangles, colour) : triangles, matrix,
+                                textured);
+          fixedGl.restore();
         },
       };
-      watcher['drawing'](primitive);
-      fixedGl.drawTriangles(triangles);
-      watcher['drawn'](primitive);
+    },
+
+    // What a watcher is told of a texture: its image as the loader gave it
+    // and the filters and wrapping that the program chose.
+    textureInfo: function(name) {
+      var info = fixedGl.textures[name];
+      if (!info) return null;
+      var parameters = {};
+      parameters['min'] = info.parameters[fixedGl.kMinFilter];
+      parameters['mag'] = info.parameters[fixedGl.kMagFilter];
+      parameters['wrapS'] = info.parameters[fixedGl.kWrapS];
+      parameters['wrapT'] = info.parameters[fixedGl.kWrapT];
+      return {
+        'name': name,
+        'object': GL.textures[name],
+        'file': info.file,
+        'width': info.width,
+        'height': info.height,
+        'channels': info.channels,
+        'texels': info.texels,  // level 0, rows from t = 0, as uploaded
+        'parameters': parameters,
+      };
+    },
+
+    // GL's state as the program left it, put back after the page's drawing.
+    restore: function() {
+      var gl = GLctx;
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      gl.viewport.apply(gl, fixedGl.viewport);
+      fixedGl.blending ? gl.enable(gl.BLEND) : gl.disable(gl.BLEND);
+      gl.blendFunc(fixedGl.blendFactors[0], fixedGl.blendFactors[1]);
+      fixedGl.depthTest ? gl.enable(gl.DEPTH_TEST) : gl.disable(gl.DEPTH_TEST);
+      gl.clearColor.apply(gl, fixedGl.clearColour);
+      gl.activeTexture(gl.TEXTURE0);
+      gl.bindTexture(gl.TEXTURE_2D, GL.textures[fixedGl.bound] || null);
     },
 
     recoloured: function(triangles, colour) {
@@ -172,7 +265,7 @@ var LibraryFixedFunctionGl = {
       return result;
     },
 
-    drawTriangles: function(triangles) {
+    drawTriangles: function(triangles, matrix, textured) {
       var drawing = fixedGl.prepare();
       var stride = fixedGl.kFloatsPerVertex * 4;
       GLctx.useProgram(drawing.program);
@@ -183,11 +276,8 @@ var LibraryFixedFunctionGl = {
         GLctx.vertexAttribPointer(attribute[0], attribute[1], GLctx.FLOAT, false, stride,
                                   attribute[2]);
       });
-      var projection = fixedGl.stacks[fixedGl.kProjection];
-      var modelview = fixedGl.stacks[fixedGl.kModelview];
-      GLctx.uniformMatrix4fv(drawing.matrix, false, fixedGl.product(
-        projection[projection.length - 1], modelview[modelview.length - 1]));
-      GLctx.uniform1i(drawing.textured, fixedGl.texturing ? 1 : 0);
+      GLctx.uniformMatrix4fv(drawing.matrix, false, matrix);
+      GLctx.uniform1i(drawing.textured, (textured === undefined ? fixedGl.texturing : textured) ? 1 : 0);
       GLctx.uniform1i(drawing.sampler, 0);
       GLctx.drawArrays(GLctx.TRIANGLES, 0, triangles.length / fixedGl.kFloatsPerVertex);
     },
@@ -196,6 +286,9 @@ var LibraryFixedFunctionGl = {
     setCapability: function(capability, on) {
       if (capability === fixedGl.kBlend) {
         fixedGl.blending = on;
+      }
+      if (capability === fixedGl.kDepthTest) {
+        fixedGl.depthTest = on;
       }
       if (capability === fixedGl.kTexture2d) {
         fixedGl.texturing = on;
@@ -291,6 +384,63 @@ var LibraryFixedFunctionGl = {
   glDisable__deps: ['$fixedGl'],
   glDisable: function(capability) {
     fixedGl.setCapability(capability, false);
+  },
+
+  glViewport__deps: ['$fixedGl'],
+  glViewport: function(x, y, width, height) {
+    fixedGl.viewport = [x, y, width, height];
+    GLctx.viewport(x, y, width, height);
+  },
+
+  glClearColor__deps: ['$fixedGl'],
+  glClearColor: function(r, g, b, a) {
+    fixedGl.clearColour = [r, g, b, a];
+    GLctx.clearColor(r, g, b, a);
+  },
+
+  glClear__deps: ['$fixedGl'],
+  glClear: function(mask) {
+    GLctx.clear(mask);
+    var watcher = Module['frameWatcher'];
+    if (watcher) {
+      watcher['cleared']({'mask': mask, 'colour': fixedGl.clearColour.slice()});
+    }
+  },
+
+  glBindTexture__deps: ['$fixedGl'],
+  glBindTexture: function(target, name) {
+    fixedGl.bound = name;
+    GLctx.bindTexture(target, GL.textures[name]);
+  },
+
+  glTexParameteri__deps: ['$fixedGl'],
+  glTexParameteri: function(target, parameter, value) {
+    var info = fixedGl.textures[fixedGl.bound];
+    if (info) info.parameters[parameter] = value;
+    GLctx.texParameteri(target, parameter, value);
+  },
+
+  // As emscripten's own, and a watched run keeps level 0 of each image for
+  // its watcher, with the name of the file that the loader has just read it
+  // from (files.js knows it). The programs upload unsigned bytes, RGB or
+  // RGBA, unpacked with an alignment of 1: rows without padding.
+  glTexImage2D__deps: ['$fixedGl', '$workingFolder', '$emscriptenWebGLGetTexPixelData'],
+  glTexImage2D: function(target, level, internalFormat, width, height, border, format, type,
+                         pixels) {
+    var data = pixels ?
+      emscriptenWebGLGetTexPixelData(type, format, width, height, pixels, internalFormat) : null;
+    GLctx.texImage2D(target, level, internalFormat, width, height, border, format, type, data);
+    if (Module['frameWatcher'] && level === 0) {
+      fixedGl.textures[fixedGl.bound] = {
+        file: workingFolder.lastOpened,
+        width: width,
+        height: height,
+        channels: format === 0x1908 /* GL_RGBA */ ? 4 : 3,
+        texels: data && new Uint8Array(data),
+        // GL's defaults, until the program sets its own.
+        parameters: {0x2801: 0x2702, 0x2800: 0x2601, 0x2802: 0x2901, 0x2803: 0x2901},
+      };
+    }
   },
 
   glBlendFunc__deps: ['$fixedGl'],

@@ -183,7 +183,9 @@ var LibraryWebGlut = {
     // no such object, so a real one stands behind the name 0.
     GL.textures[0] = GLctx.createTexture();
     GLctx.bindTexture(GLctx.TEXTURE_2D, GL.textures[0]);
-    document.title = UTF8ToString(name);
+    // A window that fills the tab is the tab; one on a page's screen of its
+    // own (the guide's) leaves the page its title.
+    if (!Module['screen']) document.title = UTF8ToString(name);
     webGlut.windowId = 1;
     return webGlut.windowId;
   },

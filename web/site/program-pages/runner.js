@@ -175,12 +175,14 @@ export async function tgaBytes(file) {
   return new Uint8Array(await file.slice(0, kMostOfATga).arrayBuffer());
 }
 
-// Whether a key event is the program's: not typed on one of the page's own
-// controls, and, where the page names any, inside one of the program's `areas`.
+// Whether a key event is the program's: not Tab, which moves the focus on
+// every page (the programs do nothing with it), not typed on one of the
+// page's own controls, and, where the page names any, inside one of the
+// program's `areas`.
 export function keysFor(...areas) {
   return (event) => {
     const target = event.target;
-    return !target?.closest?.(kControls) &&
+    return event.key !== 'Tab' && !target?.closest?.(kControls) &&
       (areas.length === 0 || areas.some((area) => area.contains(target)));
   };
 }
