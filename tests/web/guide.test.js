@@ -10,7 +10,7 @@ import { after, before, describe as suite, test } from 'node:test';
 import { PNG } from 'pngjs';
 
 import {
-  Picture, chromiumOnly, matchesDesktop, near, programPages, tga, tgaHeader,
+  Picture, chromiumOnly, engine, matchesChromium, matchesDesktop, near, programPages, tga, tgaHeader,
 } from './harness.js';
 
 const stills = new URL('../../docs/how-it-works/', import.meta.url);
@@ -77,15 +77,16 @@ async function focusTheRoom(page) {
   await page.evaluate(() => document.querySelector('table.live-room').focus());
 }
 
-// Where pixel (x, y) of a panel is on the screen, scrolled into view.
+// Where pixel (x, y) of a panel's picture is on the screen, scrolled into view.
 async function onScreen(page, panel, x, y) {
   return page.evaluate((index, px, py, width, height) => {
     const canvas = document.querySelectorAll('table.live-room canvas')[index];
     canvas.scrollIntoView({ block: 'center' });
     const box = canvas.getBoundingClientRect();
+    const border = parseFloat(getComputedStyle(canvas).borderLeftWidth);  // the picture is inside it
     return {
-      x: Math.round(box.left + (px + 0.5) * box.width / width),
-      y: Math.round(box.top + (py + 0.5) * box.height / height),
+      x: Math.round(box.left + border + (px + 0.5) * (box.width - 2 * border) / width),
+      y: Math.round(box.top + border + (py + 0.5) * (box.height - 2 * border) / height),
     };
   }, panel, x, y, kWidth, kHeight);
 }
@@ -121,12 +122,36 @@ async function readInspector(page) {
       rows,
       differs: document.querySelectorAll('#inspector .differs').length,
       said: document.getElementById('inspector-said').textContent,
-      sums: document.querySelector('#inspector .sums').textContent,
+      sums: [...document.querySelectorAll('#inspector .sums p')].map((p) => p.textContent).join('\n'),
+      rounding: document.querySelector('#inspector .rounding').textContent,
     };
   });
 }
 
 const rgb = (picture, x, y) => picture.at(x, y);
+
+// The program's own blend written out in two lines that a learner can check
+// by hand: the product, exact, beside the whole number that the frame kept
+// of it (one step away at most, as the page says); then a sum of the frame's
+// whole numbers, which is the final colour.
+function addsUpByHand(sums, afterMask, final, what) {
+  const triples = (text) => [...text.matchAll(/\(([\d., ]+)\)/g)]
+    .map((match) => match[1].split(', ').map(Number));
+  const product = sums.match(/after the mask pass = scene × [^\n]*?÷ 255 = .*?which the frame keeps as \([\d, ]+\)/);
+  assert.ok(product, `${what}: no product line in ${sums}`);
+  const [scene, mask, exact, kept] = triples(product[0]);
+  assert.deepEqual(kept, afterMask, `${what}: the kept product is not the frame's`);
+  for (let c = 0; c < 3; ++c) {
+    assert.ok(Math.abs(scene[c] * mask[c] / 255 - exact[c]) < 0.01, `${what}: ${product[0]}`);
+    assert.ok(Math.abs(exact[c] - kept[c]) <= 1, `${what}: ${product[0]}`);
+  }
+  const sum = sums.match(/final = after the mask pass \+ [^=]*= \([\d, ]+\) \+ \([\d, ]+\) = \([\d, ]+\)/);
+  assert.ok(sum, `${what}: no sum line in ${sums}`);
+  const [before, added, total] = triples(sum[0]);
+  assert.deepEqual(before, afterMask);
+  assert.deepEqual(total, before.map((c, i) => Math.min(255, c + added[i])), `${what}: ${sum[0]}`);
+  assert.deepEqual(total, final, `${what}: the sum is not the frame's final colour`);
+}
 const dark = (colour) => Math.max(...colour) < 24;
 
 // glBlendFunc's arithmetic over 8-bit colours (alpha is 1 everywhere here).
@@ -176,7 +201,7 @@ suite('the guide\'s live room', () => {
     });
     assert.deepEqual(fetched, { replaced: 0, nightTooEarly: 0 });
     for (const [i, name] of kPanels.entries()) {
-      const { ok, says } = matchesDesktop(live[i], still(`overlay-${name}`));
+      const { ok, says } = matchesChromium(live[i], still(`overlay-${name}`));
       console.log(`overlay-${name}: ${says}`);
       assert.ok(ok, `panel ${name}: ${says}`);
     }
@@ -184,6 +209,20 @@ suite('the guide\'s live room', () => {
     const labels = await page.evaluate(() =>
       [...document.querySelectorAll('table.live-room canvas')].map((c) => c.getAttribute('aria-label')));
     assert.match(labels[1], /^Live, as the masking program draws it: the room after the mask pass/);
+
+    // The night table's stills are the same panels with night vision on: the
+    // scene alone keeps its violet sky, which pass 1 turns black.
+    await focusTheRoom(page);
+    await page.press(' ');
+    await until(page, () => /night vision on/.test(
+      document.querySelector('table.live-room canvas').getAttribute('aria-label')));
+    const night = await settledPanels(page);
+    assert.deepEqual(rgb(night[0], 60, 20), [102, 0, 255], 'the scene alone lost its sky');
+    for (const [i, name] of kPanels.entries()) {
+      const { ok, says } = matchesChromium(night[i], still(`night-${name}`));
+      console.log(`night-${name}: ${says}`);
+      assert.ok(ok, `night panel ${name}: ${says}`);
+    }
   });
 
   test('after the same keys, the final panel is masking.html\'s picture, night vision too',
@@ -233,12 +272,17 @@ suite('the guide\'s live room', () => {
       const masked = (x, y) => dark(rgb(afterMask, x, y)) && Math.min(...rgb(scene, x, y)) > 96;
       const outline = find((x, y) => masked(x, y) && dark(rgb(crosshair, x, y)));
       const rim = find((x, y) => masked(x, y) && Math.max(...rgb(crosshair, x, y)) > 150);
+      // The edge of the hole: the scene neither kept whole nor cut out.
+      const partly = find((x, y) => {
+        const [s, m] = [rgb(scene, x, y)[0], rgb(afterMask, x, y)[0]];
+        return s > 120 && m > s * 0.1 && m < s * 0.8 && !dark(rgb(crosshair, x, y));
+      });
       let wall = 0;
       while (rgb(scene, 60, wall).join() === '102,0,255') ++wall;
-      const points = { sky: [60, 20], wall: [60, wall + 10], outline, rim };
+      const points = { sky: [60, 20], wall: [60, wall + 10], outline, rim, partly };
 
       for (const [what, [x, y]] of Object.entries(points)) {
-        const { rows, differs, said } = await inspect(page, x, y);
+        const { rows, differs, said, sums } = await inspect(page, x, y);
         const expected = {
           'the scene': rgb(scene, x, y),
           'after the mask pass': rgb(afterMask, x, y),
@@ -250,6 +294,7 @@ suite('the guide\'s live room', () => {
         }
         assert.equal(differs, 0, `${what}: the sum does not hold`);
         assert.match(said, new RegExp(`^Pixel ${x}, ${y}: scene .*the sums hold\\.$`));
+        addsUpByHand(sums, expected['after the mask pass'], expected['the final colour'], what);
         if (what === 'sky') {
           assert.deepEqual(rows['the scene'], [102, 0, 255]);
           assert.deepEqual(rows['the mask texel'], [255, 255, 255]);
@@ -268,7 +313,7 @@ suite('the guide\'s live room', () => {
       await page.evaluate(() => document.getElementById('inspector').focus());
       await page.press('ArrowRight', 2);
       await page.press('ArrowUp');
-      const [x, y] = points.rim;
+      const [x, y] = points.partly;
       await until(page, inspected, x + 2, y - 1);
     });
 
@@ -313,25 +358,236 @@ suite('the guide\'s live room', () => {
       ['GL_DST_COLOR', 'GL_ZERO', 'GL_ONE', 'GL_ONE']);
     });
 
-  test('on a phone: one column, the touch buttons walk every panel, a tap gives numbers',
-    { skip: chromiumOnly }, async () => {
-      const page = await pages.open({}, { width: 390, height: 844, ratio: 3, touch: true },
-        { withSiteImages: true });
-      const first = await panels(page);
-      const boxes = await page.evaluate(() => [...document.querySelectorAll('table.live-room canvas')]
-        .map((canvas) => canvas.getBoundingClientRect().toJSON()));
-      assert.ok(boxes.every((box) => box.left === boxes[0].left && box.width > 300),
-        'the panels are not one column');
-      assert.ok(boxes.every((box, i) => i === 0 || box.top > boxes[i - 1].bottom));
-
-      await page.evaluate(() => document.querySelector('.room-keys').scrollIntoView());
-      await page.tap('Turn left', 3);
-      const turned = await settledPanels(page);
-      assert.ok(turned.every((panel, i) => i === 2 || !panel.equals(first[i])),
-        'a panel did not turn');
-      const { rows } = await inspect(page, 100, 100);
-      assert.deepEqual(rows['the final colour'], rgb(turned[3], 100, 100));
+  test('each panel is the frame at its step, frame after frame, whatever the factors',
+    async () => {
+      const page = await pages.open({}, undefined, { withSiteImages: true });
+      await panels(page);
+      // Pairs that leave the frame's alpha below 1, and pairs that add nothing.
+      const cases = [
+        { pass: 1, chosen: ['GL_ZERO', 'GL_ONE_MINUS_SRC_COLOR'] },
+        { pass: 0, chosen: ['GL_ZERO', 'GL_ZERO'] },
+        { pass: 1, chosen: ['GL_ZERO', 'GL_ZERO'] },
+      ];
+      for (const { pass, chosen } of cases) {
+        const what = `pass ${pass + 1} as ${chosen.join(', ')}`;
+        await page.evaluate(() => document.getElementById('own-factors').click());
+        await until(page, withOtherFactors, false);
+        await chooseFactors(page, pass, ...chosen);
+        await until(page, withOtherFactors, true);
+        // More frames of the same view: night vision on, then off again.
+        await focusTheRoom(page);
+        await page.press(' ', 2);
+        const shown = await settledPanels(page);
+        await page.press(' ', 2);
+        const later = await settledPanels(page);
+        assert.ok(shown.every((panel, i) => panel.equals(later[i])), `${what}: the panels drift`);
+        for (const [x, y] of [[60, 20], [330, 250]]) {
+          const { rows } = await inspect(page, x, y);
+          assert.deepEqual(rgb(shown[0], x, y), rows['the scene'], `${what}: the scene at ${x}, ${y}`);
+          assert.deepEqual(rgb(shown[1], x, y), rows['after the mask pass'],
+            `${what}: after the mask pass at ${x}, ${y}`);
+          assert.deepEqual(rgb(shown[3], x, y), rows['the final colour'],
+            `${what}: the final colour at ${x}, ${y}`);
+        }
+        const allBlack = (picture) => picture.data.every((byte, i) => i % 4 === 3 || byte === 0);
+        if (pass === 0 && chosen[1] === 'GL_ZERO') {
+          assert.ok(allBlack(shown[1]), `${what}: the frame is black after pass 1`);
+        }
+        if (pass === 1 && chosen[0] === 'GL_ZERO') {
+          assert.ok(allBlack(shown[2]), `${what}: pass 2 adds nothing`);
+          assert.match(await page.evaluate(() => document.querySelectorAll('table.live-room canvas')[2]
+            .getAttribute('aria-label')), /× GL_ZERO/);
+        }
+      }
     });
+
+  test('a keyboard leaves the room with Tab either way, the page keeps its keys and its title',
+    async () => {
+      const page = await pages.open({}, undefined, { withSiteImages: true });
+      await reachTheRoom(page);
+      assert.equal(await page.evaluate(() => document.title),
+        'How it works: a TGA file, a room and a crosshair in OpenGL');
+      const focused = () => page.evaluate(() => {
+        const active = document.activeElement;
+        return active.matches('table.live-room') ? 'room' : active.outerHTML.slice(0, 60);
+      });
+      await focusTheRoom(page);
+      await page.press('Tab');
+      const next = await focused();
+      assert.notEqual(next, 'room', 'Tab did not leave the room');
+      await page.pressShifted('Tab');
+      assert.equal(await focused(), 'room', 'Shift+Tab did not come back to the room');
+      await page.pressShifted('Tab');
+      assert.notEqual(await focused(), 'room', 'Shift+Tab did not leave the room');
+
+      // The room's own keys are its; the page's scrolling keys and Escape are
+      // the page's, which does with them what it does anywhere.
+      await page.evaluate(() => {
+        window.keys = [];
+        window.addEventListener('keydown', (event) => window.keys.push(
+          `${event.key}: ${event.defaultPrevented ? 'the room\'s' : 'the page\'s'}`));
+      });
+      const keys = ['PageDown', 'End', 'Home', 'Escape', 'ArrowLeft', ' '];
+      for (const key of keys) {
+        await focusTheRoom(page);
+        await page.press(key);
+      }
+      await until(page, (count) => window.keys.length === count, keys.length);
+      assert.deepEqual(await page.evaluate(() => window.keys), ['PageDown: the page\'s',
+        'End: the page\'s', 'Home: the page\'s', 'Escape: the page\'s', 'ArrowLeft: the room\'s',
+        ' : the room\'s']);
+      await until(page, () => /night vision on/.test(
+        document.querySelector('table.live-room canvas').getAttribute('aria-label')));
+      assert.equal(await page.evaluate(() => document.title),
+        'How it works: a TGA file, a room and a crosshair in OpenGL');
+    });
+
+  test('the inspector speaks on a key or a tap, not as a mouse passes; a pointer picks the ' +
+    'pixel under it, inside the panel\'s border', { skip: engine === 'webkit' ?
+    'its driver moves no mouse but to click' : false }, async () => {
+    const page = await pages.open({}, undefined, { withSiteImages: true });
+    await panels(page);
+    await page.evaluate(() => {
+      window.spoken = 0;
+      new MutationObserver(() => { window.spoken += 1; }).observe(
+        document.getElementById('inspector-said'), { childList: true, characterData: true, subtree: true });
+    });
+    const box = await page.evaluate(() => {
+      const canvas = document.querySelectorAll('table.live-room canvas')[3];
+      canvas.scrollIntoView({ block: 'center' });
+      const { left, top, width, height } = canvas.getBoundingClientRect();
+      const border = parseFloat(getComputedStyle(canvas).borderLeftWidth);
+      return { left: left + border, top: top + border, width: width - 2 * border,
+        height: height - 2 * border };
+    });
+    await page.page.mouse.move(box.left + 10, box.top + 10);
+    await page.page.mouse.move(box.left + box.width - 10, box.top + box.height - 10, { steps: 40 });
+    await until(page, () => document.querySelector('#inspector output').textContent !== '(320, 240)');
+    await pause(300);
+    assert.equal(await page.evaluate(() => window.spoken), 0, 'a passing mouse was spoken');
+
+    // By the picture's corners, not its border's: the first and the last
+    // whole screen pixels inside the border that fall well inside a pixel
+    // of the frame (a browser may place a pointer a little off the pixel).
+    const frameAt = (at, from, size, pixels) => (at - from) / size * pixels;
+    const wellInside = (start, step, from, size, pixels) => {
+      for (let at = start; ; at += step) {
+        const frame = frameAt(at, from, size, pixels);
+        if (frame % 1 > 0.25 && frame % 1 < 0.75) {
+          return at;
+        }
+      }
+    };
+    const corners = [
+      [wellInside(Math.ceil(box.left), 1, box.left, box.width, 640),
+        wellInside(Math.ceil(box.top), 1, box.top, box.height, 480)],
+      [wellInside(Math.ceil(box.left + box.width) - 1, -1, box.left, box.width, 640),
+        wellInside(Math.ceil(box.top + box.height) - 1, -1, box.top, box.height, 480)],
+    ];
+    // (A driver may put the pointer on the pixel's corner or on its centre.)
+    for (const [x, y] of corners) {
+      const expected = [0, 0.5].flatMap((dx) => [0, 0.5].map((dy) =>
+        `(${Math.floor(frameAt(x + dx, box.left, box.width, 640))}, ` +
+        `${Math.floor(frameAt(y + dy, box.top, box.height, 480))})`));
+      assert.match(expected[0], /^\(([0-3]|63[6-9]), ([0-3]|47[6-9])\)$/);
+      const before = await page.evaluate(() => window.spoken);
+      await page.clickAt(x, y);
+      await until(page, (candidates) => candidates.includes(
+        document.querySelector('#inspector output').textContent), expected);
+      await until(page, (count) => window.spoken > count, before);
+    }
+    await page.evaluate(() => document.getElementById('inspector').focus());
+    const before = await page.evaluate(() => window.spoken);
+    await page.press('ArrowLeft');
+    await until(page, (count) => window.spoken > count, before);
+  });
+
+  test('a lost context, before the program has come or while it runs: one program runs again, ' +
+    'and the status says so', { skip: engine === 'webkit' ? 'its driver runs no script before a page\'s'
+    : false }, async () => {
+    // The room's own frames are the clears of its window; the page's copies
+    // clear framebuffers of their own.
+    const beforeLoad = () => {
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (...args) {
+        const made = getContext.apply(this, args);
+        if (this.id === 'canvas' && made) {
+          window.roomContext = made;
+        }
+        return made;
+      };
+      window.windowClears = 0;
+      const clear = WebGLRenderingContext.prototype.clear;
+      WebGLRenderingContext.prototype.clear = function (mask) {
+        if (this.canvas.id === 'canvas' && (mask & this.COLOR_BUFFER_BIT) &&
+            this.getParameter(this.FRAMEBUFFER_BINDING) === null) {
+          window.windowClears += 1;
+        }
+        return clear.call(this, mask);
+      };
+    };
+    const page = await pages.open({}, { beforeLoad, wait: false },
+      { withSiteImages: true, delays: { 'masking.js': 4000 } }, 'how-it-works#live-room');
+    const loseAndRestore = () => page.evaluate(async () => {
+      const lose = window.roomContext.getExtension('WEBGL_lose_context');
+      lose.loseContext();
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      lose.restoreContext();
+    });
+    await page.waitFor(() => window.roomContext !== undefined);
+    await loseAndRestore();
+    assert.equal(await page.evaluate(() => document.querySelector('table.live-room.running')), null,
+      'the program came before the loss');
+    await reachTheRoom(page);
+    const oneFrame = async () => {
+      await pause(1000);  // the frames of a start
+      await page.evaluate(() => { window.windowClears = 0; });
+      await focusTheRoom(page);
+      await page.press(' ');
+      await pause(1000);
+      return page.evaluate(() => window.windowClears);
+    };
+    assert.equal(await oneFrame(), 1, 'a key drew more than one frame: two programs run');
+
+    await loseAndRestore();
+    await until(page, () => /came back/.test(document.getElementById('room-status').textContent));
+    assert.doesNotMatch(await page.evaluate(() => document.getElementById('room-status').textContent),
+      /lost/);
+    assert.equal(await oneFrame(), 1, 'after the restore, more than one program runs');
+  });
+
+  test('on a phone: the panels two by two and the walk buttons under them on one screen, ' +
+    'the buttons walk every panel, a tap gives numbers beside them', { skip: chromiumOnly }, async () => {
+    const page = await pages.open({}, { width: 390, height: 844, ratio: 3, touch: true },
+      { withSiteImages: true });
+    const first = await panels(page);
+    const layout = await page.evaluate(() => {
+      document.querySelector('table.live-room').scrollIntoView();
+      const box = (element) => element.getBoundingClientRect().toJSON();
+      return {
+        panels: [...document.querySelectorAll('table.live-room canvas')].map(box),
+        buttons: [...document.querySelectorAll('.room-keys button')].map(box),
+        compact: box(document.getElementById('pixel-compact')),
+        height: innerHeight,
+      };
+    });
+    const [a, b, c, d] = layout.panels;
+    assert.ok(a.top === b.top && c.top === d.top && a.left === c.left && b.left > a.right &&
+      c.top > a.bottom, `the panels are not two by two: ${JSON.stringify(layout.panels)}`);
+    for (const box of [...layout.panels, ...layout.buttons, layout.compact]) {
+      assert.ok(box.top >= 0 && box.bottom <= layout.height,
+        `not on the same screen as the panels: ${JSON.stringify(box)}`);
+    }
+
+    await page.tap('Turn left', 3);
+    const turned = await settledPanels(page);
+    assert.ok(turned.every((panel, i) => i === 2 || !panel.equals(first[i])),
+      'a panel did not turn');
+    const { rows } = await inspect(page, 100, 100);
+    assert.deepEqual(rows['the final colour'], rgb(turned[3], 100, 100));
+    assert.match(await page.evaluate(() => document.getElementById('pixel-compact').textContent),
+      new RegExp(`^\\(100, 100\\): .* final ${rgb(turned[3], 100, 100).join(', ')}$`));
+  });
 });
 
 suite('section 1: a file of your own, read by the loader', () => {

@@ -296,6 +296,17 @@ export class ProgramPage {
     }
   }
 
+  // A key pressed with Shift held, as Shift+Tab.
+  async pressShifted(key) {
+    if (engine === 'webkit') {
+      await this.page.pressShifted(key);
+      return;
+    }
+    await this.page.keyboard.down('Shift');
+    await this.page.keyboard.press(key);
+    await this.page.keyboard.up('Shift');
+  }
+
   // Drops a file from disk on the page, as a person drags one from a file
   // manager. Only Chromium's driver drags files; elsewhere the page gets the
   // same drop events from a script, with the file's bytes.
@@ -524,6 +535,16 @@ const kStray = 24;  // a stray pixel differs by more than this in some channel
 // the desktop's `offset` pixels down and to the right, as the parity check
 // holds this engine to it.
 export function matchesDesktop(web, desktop, offset = 0) {
+  return matchesWithin(web, desktop, parityTolerances[engine], offset);
+}
+
+// A picture of this engine against one that Chromium drew with SwiftShader
+// (the guide's stills): no closer than SwiftShader comes to Mesa.
+export function matchesChromium(web, chromium) {
+  return matchesWithin(web, chromium, parityTolerances.chromium);
+}
+
+function matchesWithin(web, desktop, { meanDifference, strayShare: strayAllowed }, offset = 0) {
   let sum = 0;
   let stray = 0;
   let pixels = 0;
@@ -539,7 +560,6 @@ export function matchesDesktop(web, desktop, offset = 0) {
   }
   const mean = sum / (pixels * 3);
   const strayShare = stray / pixels;
-  const { meanDifference, strayShare: strayAllowed } = parityTolerances[engine];
   return {
     ok: mean < meanDifference && strayShare < strayAllowed,
     says: `mean difference ${mean.toFixed(3)}, ${(strayShare * 100).toFixed(3)}% stray`,

@@ -17,7 +17,7 @@ const [width, height] = size.split('x').map(Number);
 async function liveRoom(visit) {
   await visit.evaluate(() => document.querySelector('table.live-room').scrollIntoView());
   await visit.waitFor(() => document.querySelector('table.live-room.running') !== null);
-  await visit.waitFor(() => document.getElementById('inspector-said').textContent !== '');
+  await visit.waitFor(() => document.querySelector('#inspector .sums p')?.textContent);
   const rim = await visit.evaluate(() => {
     const panel = document.querySelectorAll('table.live-room canvas')[2];
     const row = panel.getContext('2d').getImageData(0, panel.height / 2, panel.width, 1).data;

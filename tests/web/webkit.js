@@ -134,6 +134,14 @@ class WebKitPage {
     await this.call('POST', '/actions', { actions: [{ type: 'key', id: 'keys', actions }] });
   }
 
+  async pressShifted(key) {
+    const shift = '\uE008';
+    const value = kKeys[key] ?? key;
+    await this.call('POST', '/actions', { actions: [{ type: 'key', id: 'keys', actions: [
+      { type: 'keyDown', value: shift }, { type: 'keyDown', value }, { type: 'keyUp', value },
+      { type: 'keyUp', value: shift }] }] });
+  }
+
   // The viewport's size: the window's, less MiniBrowser's own toolbar.
   async setViewport({ width, height }) {
     if (this.chrome === null) {

@@ -8,7 +8,8 @@
 //   - the live parts where the text marks them, with <!-- live: NAME -->:
 //     FRAGMENTS/NAME.html in the comment's place, or, where a table
 //     follows the comment, right after that table, which is marked as the
-//     live one (class "live-NAME");
+//     live one (class "live-NAME"), the two in a box of their own (class
+//     "live-area");
 //   - tables of pictures marked (class "pictures"), so that a phone can lay
 //     them out in one column.
 import fs from 'node:fs';
@@ -53,10 +54,16 @@ markdown.core.ruler.push('live_parts', (state) => {
       tokens.splice(i, 1, html);
       continue;
     }
+    // The table and its live part in one box, which a wide screen lays out
+    // side by side.
     addClass(tokens[i + 1], `live-${name}`);
     const close = tokens.findIndex((token, at) => at > i && token.type === 'table_close');
-    tokens.splice(close + 1, 0, html);
-    tokens.splice(i, 1);
+    const end = new state.Token('html_block', '', 0);
+    end.content = '</div>\n';
+    tokens.splice(close + 1, 0, html, end);
+    const start = new state.Token('html_block', '', 0);
+    start.content = `<div class="live-area live-${name}-area">\n`;
+    tokens.splice(i, 1, start);
   }
 });
 

@@ -1,18 +1,21 @@
-// The arithmetic of one pixel of the live room's frame (guide-room.js), and
-// each pass's blend factors to try. Every number is read from the frame: the
-// scene, what each pass left, and the texels as the passes sampled them; the
-// current colour is the overlay's own. The sums are worked out from those
-// numbers as GL's blending does (source x its factor + destination x its
-// factor, in 0 to 1, kept to 0 to 1, rounded to the nearest of 255 steps),
-// and set beside what the frame holds; where they differ by more than GL's
-// rounding, the difference is shown.
+// The arithmetic of one pixel of the live room's frame (room.js), and each
+// pass's blend factors to try. Every number is read from the frame: the
+// scene, what each pass left, and the texels as the passes sampled them (each
+// pass drawn again in white, unblended, by the program's GL); the current
+// colour is the overlay's own. The sums are worked out from those numbers as
+// GL's blending does (source × its factor + destination × its factor, in 0
+// to 1, kept to 0 to 1), and set beside what the frame holds, which keeps
+// whole numbers from 0 to 255: a GPU may round a blend either way, so a sum
+// may differ from the frame by one step.
 import { liveRoom as room } from './room.js';
 
 const inspector = document.getElementById('inspector');
 const where = inspector.querySelector('output');
 const readout = inspector.querySelector('tbody');
+const alphaHeading = inspector.querySelector('thead .alpha');
 const sums = inspector.querySelector('.sums');
 const said = document.getElementById('inspector-said');
+const compact = document.getElementById('pixel-compact');
 const menus = [...document.querySelectorAll('.factors select')];
 
 // glBlendFunc's factors, by GL's names and values; each gives its four
@@ -30,16 +33,20 @@ const kFactors = [
   ['GL_ONE_MINUS_DST_ALPHA', 0x0305, (s, d) => Array(4).fill(1 - d[3])],
 ];
 const factorByValue = new Map(kFactors.map(([name, value, of]) => [value, { name, of }]));
+const factorByName = new Map(kFactors.map(([name, value]) => [name, value]));
+const usesAlpha = (value) => factorByValue.get(value).name.includes('ALPHA');
 const kRounding = 1;  // of 255: GL may round a blend either way
 
 let pixel = { x: 320, y: 240 };  // from the top left of the 640 x 480 screen
 let markers = [];
+let texelsOf = null;  // the last step of the frame whose passes were drawn again in white
 
 const unit = (bytes) => bytes.map((byte) => byte / 255);
 const toByte = (value) => Math.round(Math.min(1, Math.max(0, value)) * 255);
 const rgb = (colour) => colour.slice(0, 3);
+const fixed = (value, digits) => Number(value.toFixed(digits));
 const triple = (values, digits) =>
-  `(${rgb(values).map((v) => (digits === undefined ? v : Number(v.toFixed(digits)))).join(', ')})`;
+  `(${rgb(values).map((v) => (digits === undefined ? v : fixed(v, digits))).join(', ')})`;
 
 // The readout's rows and the sums' lines, made once and written over.
 function element(type, parent, className = '') {
@@ -55,9 +62,10 @@ const rows = Object.fromEntries(['scene', 'maskTexel', 'colour', 'afterMask',
   cells.swatch = element('span', element('td', tr), 'swatch');
   cells.bytes = element('td', tr);
   cells.unit = element('td', tr);
+  cells.alpha = element('td', tr, 'alpha');
   return [name, { tr, ...cells }];
 }));
-const lines = Array.from({ length: 7 }, () => element('p', sums));
+const lines = Array.from({ length: 8 }, () => element('p', sums));
 
 function showRow(name, what, colour) {
   const row = rows[name];
@@ -69,6 +77,7 @@ function showRow(name, what, colour) {
   row.swatch.style.background = `rgb(${rgb(colour).join(' ')})`;
   row.bytes.textContent = triple(colour);
   row.unit.textContent = triple(unit(colour), 3);
+  row.alpha.textContent = String(colour[3]);
 }
 
 function showLines(texts) {
@@ -80,7 +89,7 @@ function showLines(texts) {
   }
 }
 
-// One pass of the blend: source x factor + destination x factor.
+// One pass of the blend: source × factor + destination × factor.
 function blend(source, destination, [sourceFactor, destinationFactor]) {
   const s = unit(source);
   const d = unit(destination);
@@ -112,20 +121,57 @@ function passLines(result, names, factors, read) {
   ];
 }
 
-function show() {
-  const frame = room.frame;
-  if (!frame.pixelAt || !frame.factors[1]) {
+// The program's own blend in two lines that add up by hand: the product,
+// exact, and the whole number that the frame keeps of it; then the sum of
+// whole numbers.
+function ownLines(scene, maskSource, afterMask, crosshairSource, final, names) {
+  const product = rgb(scene).map((c, i) => c * maskSource[i] / 255);
+  return [
+    [`after the mask pass = scene × ${names.mask} ÷ 255 = ${triple(scene)} × ` +
+      `${triple(maskSource)} ÷ 255 = ${triple(product, 2)}, which the frame keeps as ` +
+      `${triple(afterMask)}`],
+    [`final = after the mask pass + ${names.crosshair} = ${triple(afterMask)} + ` +
+      `${triple(crosshairSource)} = ` +
+      `${triple(rgb(afterMask).map((c, i) => Math.min(255, c + crosshairSource[i])))}` +
+      `${final.slice(0, 3).some((c, i) => c !== Math.min(255, afterMask[i] + crosshairSource[i]))
+        ? `; the frame holds ${triple(final)}` : ''}`],
+  ];
+}
+
+// The pixel's numbers, from the frame that the panels show.
+function read(frames, at) {
+  const texels = [frames.picture('maskTexels'), frames.picture('crosshairTexels')];
+  if (texelsOf !== at.final) {
+    texelsOf = at.final;
+    for (const [i, step] of [at.afterMask, at.add].entries()) {
+      frames.replay(step, texels[i], { clear: [0, 0, 0, 0], colour: [1, 1, 1, 1], blend: null });
+    }
+  }
+  const [scene, afterMask, final, maskTexel, crosshairTexel] = frames.pixelOf(
+    [at.scene.picture, at.afterMask.picture, at.final.picture, ...texels], pixel.x, pixel.y);
+  return { scene, afterMask, final, maskTexel, crosshairTexel };
+}
+
+function show({ announce = false } = {}) {
+  const frames = room.recorder();
+  const at = frames && room.panelSteps(frames.steps);
+  if (!at) {
     return;
   }
-  const { scene, afterMask, final, maskTexel, crosshairTexel } =
-    frame.pixelAt(pixel.x, pixel.y);
-  const colour = frame.colour.map(toByte);
+  const { scene, afterMask, final, maskTexel, crosshairTexel } = read(frames, at);
+  const current = at.afterMask.primitive.colour;
+  const colour = current.map(toByte);
   const tinted = colour.some((channel) => channel !== 255);
   // What each pass draws: its texel times the current colour.
-  const times = (texel) => texel.map((channel, i) => toByte(channel / 255 * frame.colour[i]));
+  const times = (texel) => texel.map((channel, i) => toByte(channel / 255 * current[i]));
   const maskSource = times(maskTexel);
   const crosshairSource = times(crosshairTexel);
+  const factors = [at.afterMask.blendFactors, at.add.blendFactors];
+  const ownFactors = [at.afterMask.primitive.blendFactors, at.add.primitive.blendFactors];
 
+  const alpha = factors.flat().some(usesAlpha);
+  inspector.classList.toggle('with-alpha', alpha);
+  alphaHeading.hidden = !alpha;
   showRow('scene', 'the scene', scene);
   showRow('maskTexel', 'the mask texel', maskTexel);
   showRow('colour', 'the current colour (night vision)', tinted ? colour : null);
@@ -133,33 +179,41 @@ function show() {
   showRow('crosshairTexel', 'the crosshair texel', crosshairTexel);
   showRow('final', 'the final colour', final);
 
-  const mask = tinted ? 'mask × colour' : 'mask';
-  const crosshair = tinted ? 'crosshair × colour' : 'crosshair';
-  const first = blend(maskSource, scene, frame.factors[0]);
-  const second = blend(crosshairSource, afterMask, frame.factors[1]);
-  const own = frame.factors.every((factors, i) =>
-    factors[0] === frame.ownFactors[i][0] && factors[1] === frame.ownFactors[i][1]);
+  const names = {
+    mask: tinted ? 'mask × colour' : 'mask',
+    crosshair: tinted ? 'crosshair × colour' : 'crosshair',
+  };
+  const first = blend(maskSource, scene, factors[0]);
+  const second = blend(crosshairSource, afterMask, factors[1]);
+  const own = factors.every((pair, i) => pair[0] === ownFactors[i][0] && pair[1] === ownFactors[i][1]);
   showLines([
-    ...(own ? [[`final = scene × ${mask} + ${crosshair} = ${triple(scene)} × ` +
-      `${triple(maskSource)} / 255 + ${triple(crosshairSource)} = ${triple(second.bytes)}`]]
-      : []),
-    ...passLines(first, { result: 'after the mask pass', source: mask, destination: 'scene' },
-      frame.factors[0], afterMask),
+    ...(own ? ownLines(scene, maskSource, afterMask, crosshairSource, final, names) : []),
+    ...passLines(first, { result: 'after the mask pass', source: names.mask, destination: 'scene' },
+      factors[0], afterMask),
     ...passLines(second,
-      { result: 'final', source: crosshair, destination: 'after the mask pass' },
-      frame.factors[1], final),
+      { result: 'final', source: names.crosshair, destination: 'after the mask pass' },
+      factors[1], final),
   ]);
 
   const holdsBoth = holds(first.bytes, afterMask).holds && holds(second.bytes, final).holds;
-  said.textContent = `Pixel ${pixel.x}, ${pixel.y}: scene ${rgb(scene).join(', ')}; mask ` +
+  const summary = `Pixel ${pixel.x}, ${pixel.y}: scene ${rgb(scene).join(', ')}; mask ` +
     `${rgb(maskTexel).join(', ')}; ${tinted ? `colour ${rgb(colour).join(', ')}; ` : ''}` +
     `after the mask pass ${rgb(afterMask).join(', ')}; crosshair ` +
     `${rgb(crosshairTexel).join(', ')}; final ${rgb(final).join(', ')}; ` +
     `${holdsBoth ? 'the sums hold' : 'the frame differs from the sums'}.`;
+  if (announce) {
+    said.textContent = summary;
+  }
+  if (compact) {
+    compact.textContent = `(${pixel.x}, ${pixel.y}): scene ${rgb(scene).join(', ')} → ` +
+      `after the mask ${rgb(afterMask).join(', ')} → final ${rgb(final).join(', ')}`;
+  }
   where.textContent = `(${pixel.x}, ${pixel.y})`;
+  // On the picture, inside the panel's border.
   for (const marker of markers) {
-    marker.style.left = `${(pixel.x + 0.5) / frame.width * 100}%`;
-    marker.style.top = `${(pixel.y + 0.5) / frame.height * 100}%`;
+    const border = parseFloat(getComputedStyle(marker.previousElementSibling).borderLeftWidth);
+    marker.style.left = `calc(${border}px + (100% - ${2 * border}px) * ${(pixel.x + 0.5) / room.width})`;
+    marker.style.top = `calc(${border}px + (100% - ${2 * border}px) * ${(pixel.y + 0.5) / room.height})`;
   }
 }
 
@@ -171,22 +225,38 @@ function showFactors(factors) {
   }
 }
 
-function moveTo(x, y) {
+function moveTo(x, y, announce) {
   pixel = {
-    x: Math.min(room.frame.width - 1, Math.max(0, Math.floor(x))),
-    y: Math.min(room.frame.height - 1, Math.max(0, Math.floor(y))),
+    x: Math.min(room.width - 1, Math.max(0, Math.floor(x))),
+    y: Math.min(room.height - 1, Math.max(0, Math.floor(y))),
   };
-  show();
+  show({ announce });
 }
 
-function pointAt(event) {
+// The pixel under a pointer: its place in the picture itself, inside the
+// panel's border.
+function pointAt(event, announce) {
   const canvas = event.target.closest?.('canvas');
   if (!room.panels().includes(canvas)) {
     return;
   }
   const box = canvas.getBoundingClientRect();
-  moveTo((event.clientX - box.left) / box.width * room.frame.width,
-    (event.clientY - box.top) / box.height * room.frame.height);
+  const style = getComputedStyle(canvas);
+  const left = box.left + parseFloat(style.borderLeftWidth) + parseFloat(style.paddingLeft);
+  const top = box.top + parseFloat(style.borderTopWidth) + parseFloat(style.paddingTop);
+  const width = box.width - (left - box.left) - parseFloat(style.borderRightWidth) -
+    parseFloat(style.paddingRight);
+  const height = box.height - (top - box.top) - parseFloat(style.borderBottomWidth) -
+    parseFloat(style.paddingBottom);
+  moveTo((event.clientX - left) / width * room.width, (event.clientY - top) / height * room.height,
+    announce);
+}
+
+function choose(index, source, destination) {
+  const own = room.recorder()?.steps && room.panelSteps(room.recorder().steps);
+  const ownPair = own && [own.afterMask, own.add][index].primitive.blendFactors;
+  const isOwn = ownPair && ownPair[0] === source && ownPair[1] === destination;
+  room.chooseFactors(index, isOwn ? null : [source, destination]);
 }
 
 for (const menu of menus) {
@@ -197,16 +267,27 @@ for (const menu of menus) {
     const index = Number(menu.dataset.pass);
     const [source, destination] = menus.filter((m) => Number(m.dataset.pass) === index)
       .map((m) => Number(m.value));
-    const own = room.frame.ownFactors[index];
-    const isOwn = own && own[0] === source && own[1] === destination;
-    room.chooseFactors(index, isOwn ? null : [source, destination]);
+    choose(index, source, destination);
   });
+}
+function ownFactors() {
+  const at = room.panelSteps(room.recorder().steps);
+  return [at.afterMask.primitive.blendFactors, at.add.primitive.blendFactors];
 }
 document.getElementById('own-factors').addEventListener('click', () => {
   room.chooseFactors(0, null);
   room.chooseFactors(1, null);
-  showFactors(room.frame.ownFactors);
+  showFactors(ownFactors());
 });
+// The experiments: each sets both passes' factors at once, by GL's names.
+for (const button of document.querySelectorAll('[data-factors]')) {
+  button.addEventListener('click', () => {
+    const pairs = button.dataset.factors.split(';').map((pair) =>
+      pair.trim().split(/\s+/).map((name) => factorByName.get(name)));
+    pairs.forEach(([source, destination], index) => choose(index, source, destination));
+    showFactors(pairs);
+  });
+}
 
 const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
 inspector.addEventListener('keydown', (event) => {
@@ -216,19 +297,26 @@ inspector.addEventListener('keydown', (event) => {
   }
   event.preventDefault();
   const by = event.shiftKey ? 10 : 1;
-  moveTo(pixel.x + step[0] * by, pixel.y + step[1] * by);
+  moveTo(pixel.x + step[0] * by, pixel.y + step[1] * by, true);
 });
 
 const table = document.querySelector('table.live-room');
-table.addEventListener('pointerdown', pointAt);
+// A tap or a click is a choice, and is said; a mouse passing over is not.
+table.addEventListener('pointerdown', (event) => pointAt(event, true));
 table.addEventListener('pointermove', (event) => {
   if (event.pointerType === 'mouse') {
-    pointAt(event);
+    pointAt(event, false);
   }
 });
+// The numbers come once the room has stood still for a moment: a held
+// key's frames are not held up by reading them.
+const kSettled = 100;  // ms
+let settling = 0;
 room.onFrame(() => {
+  clearTimeout(settling);
+  settling = setTimeout(show, kSettled);
   if (markers.length === 0) {
-    showFactors(room.frame.ownFactors);
+    showFactors(ownFactors());
     markers = room.panels().map((canvas) => {
       const marker = document.createElement('span');
       marker.className = 'pixel-marker';
@@ -236,5 +324,4 @@ room.onFrame(() => {
       return marker;
     });
   }
-  show();
 });

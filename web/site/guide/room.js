@@ -1,268 +1,158 @@
 // The guide's live room: the real masking program, built for the browser,
-// runs here as on masking.html, on a 640 x 480 screen of its own, and the
-// page watches its frame being built (gl.js's frame watcher). The overlay's
-// passes are the frame's blended primitives (the room's are not): just
-// before the first, the frame holds the room alone; after each, the frame
-// is taken again. Each pass is also drawn once more, unblended: in white,
-// into a framebuffer of the page's, for the texels as the pass samples them;
-// and the add pass in its own colour, into the window once the final
-// picture has been taken, for what it adds. The four panels of section 3's
-// table are those pictures; nothing in them is drawn by the page. The room's
-// keys, its touch buttons and a game controller reach the program by the
-// same path as on masking.html (virtual-keys.js and GLUT's key callbacks),
-// as long as the panels or the buttons have them. Each pass's blend factors
-// can be changed for this copy of the frame: the program still asks for its
-// own, and the page swaps them for the chosen ones while the pass draws.
+// runs here as on masking.html, on a 640 x 480 screen of its own, and a
+// FrameRecorder (frame.js) keeps its frame after each step. The overlay's
+// passes are the frame's blended primitives (the room's are not), and the
+// four panels of section 3's table are the frame at four of its steps: the
+// room alone, before the first pass; after the mask pass; what the add pass
+// adds (that pass drawn again onto the frame as the mask pass left it, with
+// its source factor and GL_ZERO: its source term alone); and after the add
+// pass, the final picture. Nothing in them is drawn by the page.
+//
+// The room's keys, its touch buttons and a game controller reach the
+// program by the same path as on masking.html (virtual-keys.js and GLUT's
+// key callbacks), as long as the panels or the buttons have the focus; only
+// the keys that the room uses are the room's, so that Tab, Escape and the
+// page's scrolling keys stay the page's. Each pass's blend factors can be
+// changed for this copy of the frame: the program still asks for its own,
+// and the recorder swaps them for the chosen ones while the pass draws.
 import * as runner from '../program-pages/runner.js';
+import { FrameRecorder } from './frame.js';
 
 const room = document.getElementById('live-room');
 const imageNames = room.dataset.images.split(' ');
-// The room's touch buttons and controller, and the site's offline copy:
-// nothing of them is needed for the room's first frame.
+// The room's touch buttons and controller, the site's offline copy and the
+// guide's other live parts: nothing of them is needed for the room's first frame.
 const laterModules = ['input/virtual-keys.js', 'input/touch-keys.js', 'input/gamepad-keys.js',
-  'offline/offline.js'];
+  'offline/offline.js', ...(room.dataset.later?.split(' ').filter(Boolean) ?? [])];
 const table = document.querySelector('table.live-room');
 const status = document.getElementById('room-status');
 const controls = document.getElementById('room-controls');
 const kWidth = 640;
 const kHeight = 480;
-// The stages of the frame that the panels show, in the table's order.
-const kStages = [
-  { name: 'scene', says: 'the room alone, before the overlay' },
-  { name: 'afterMask', says: 'the room after the mask pass: the room times the mask' },
-  { name: 'crosshairAdded', says: 'the crosshair image, as the add pass adds it' },
-  { name: 'final', says: 'after the add pass: the final picture' },
-];
-// Keys that the page would otherwise scroll with, while the room has them.
+// The panels of section 3's table, in its order.
+const kPanels = ['scene', 'afterMask', 'added', 'final'];
+// The keys that the room uses; any other is the page's.
 const roomKeys = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', ' ']);
+const kGlZero = 0;
 
-const frame = {
-  width: kWidth,
-  height: kHeight,
-  colour: [1, 1, 1, 1],  // the current colour that the overlay is drawn in
-  factors: [null, null],  // each pass's [source, destination], as drawn
-  ownFactors: [null, null],  // as the program asked for them
-  // RGBA at (x, y), from the top left, as the last frame had them: the
-  // scene, after the mask pass, the final colour, and the texels that the
-  // two passes sampled there.
-  pixelAt: null,
-};
-const chosen = [null, null];  // the factors that stand in for the program's own
 const listeners = [];
-let panels = [];
+let panels = [];  // the table's canvases, by kPanels
 let canvas = null;  // the program's window
 let context = null;
-let module = null;
-let drawn = false;
-let addedColour = null;  // the colour in which the crosshair's panel was last drawn
+let recorder = null;
+let module = null;  // the run, while there is one
+let programLoaded = false;
+let everDrawn = false;
+let lost = false;
 let labels = '';
-let downloads = null;  // the program's script, WebAssembly and images, on their way
-let frames = 0;  // drawn so far
-let settling = 0;
-const kSettled = 100;  // ms without a frame after which the room stands still
+let downloads = null;  // the program's module, WebAssembly and images, on their way
 
-function drawNextFrame() {
-  module?.redisplay?.();
+// The frame at the panels' steps: the room alone is the frame before the
+// first blended primitive, each pass's is the frame after it.
+function panelSteps(steps) {
+  const first = steps.findIndex((step) => step.blendedIndex === 0);
+  const second = steps.findIndex((step) => step.blendedIndex === 1);
+  if (first < 1 || second < 0) {
+    return null;
+  }
+  return { scene: steps[first - 1], afterMask: steps[first], add: steps[second],
+    final: steps[steps.length - 1] };
 }
 
-// The frame watcher; `pass` counts the overlay's passes in this frame.
-let pass = 0;
-let kept = null;  // the page's framebuffers (keep() makes them)
-const watcher = {
-  drawing(primitive) {
-    if (!primitive.blending) {
+// What the add pass adds: in the frame's own GL, the pass again onto the
+// frame as the mask pass left it, with its source factor and GL_ZERO.
+const addedPanel = {
+  drawn(step, frames) {
+    if (step.blendedIndex === 0) {
+      frames.copyWindowInto(frames.picture('added'));
+    } else if (step.blendedIndex === 1) {
+      frames.replay(step, frames.picture('added'), { blend: [step.blendFactors[0], kGlZero] });
+    }
+  },
+  frameDone(frame, frames) {
+    const at = panelSteps(frame.steps);
+    if (!at) {
       return;
     }
-    const index = pass++;
-    if (index === 0) {
-      take(0, kept.scene);
-    }
-    frame.ownFactors[index] = primitive.blendFactors;
-    frame.factors[index] = chosen[index] ?? frame.ownFactors[index];
-    context.blendFunc(...frame.factors[index]);
-  },
-  drawn(primitive) {
-    if (!primitive.blending) {
-      return;
-    }
-    const gl = context;
-    const index = pass - 1;
-    take(index === 0 ? 1 : 3, index === 0 ? kept.afterMask : kept.final);
-    frame.colour = primitive.colour;
-    gl.disable(gl.BLEND);
-    replayInto(kept.texels[index], () => primitive.drawAgain([1, 1, 1, 1]));
-    // What the add pass adds, which changes only with its colour: the pass
-    // drawn again, unblended, into the window, once the final picture has
-    // been taken from it (nothing reads the window after that: the page
-    // shows the panels, and the next frame starts with a clear).
-    if (index === 1 && String(frame.colour) !== addedColour) {
-      addedColour = String(frame.colour);
-      primitive.drawAgain();
-      panels[2].getContext('2d', { alpha: false }).drawImage(canvas, 0, 0);
-    }
-    gl.enable(gl.BLEND);
-    gl.blendFunc(...frame.ownFactors[index]);
-  },
-  frameDone() {
-    pass = 0;
-    ++frames;
-    if (!drawn) {
-      drawn = true;
+    frames.show(at.scene.picture, panels[0]);
+    frames.show(at.afterMask.picture, panels[1]);
+    frames.show(frames.picture('added'), panels[2]);
+    frames.show(at.final.picture, panels[3]);
+    if (!everDrawn) {
+      everDrawn = true;
       showLive();
     }
-    describePanels();
-    // The numbers come after the panels, once the room has stood still
-    // for a moment: a held key's frames are not held up by them.
-    clearTimeout(settling);
-    settling = setTimeout(() => kept.copy(() => {
-      for (const listener of listeners) {
-        listener(frame);
-      }
-    }), kSettled);
+    if (lost) {
+      lost = false;
+      say('The GPU context came back, and the live room with it: the panels are the masking ' +
+        'program\'s frame again.');
+    }
+    describePanels(at);
+    for (const listener of listeners) {
+      listener(frame);
+    }
   },
 };
 
-// The program's window as it stands, into a panel, and into one of the
-// page's framebuffers, where the inspector reads its pixels.
-function take(index, into) {
-  panels[index].getContext('2d', { alpha: false }).drawImage(canvas, 0, 0);
-  onTheUnitOfThePage(() => {
-    context.bindTexture(context.TEXTURE_2D, into.texture);
-    context.copyTexSubImage2D(context.TEXTURE_2D, 0, 0, 0, 0, 0, kWidth, kHeight);
-  });
+function factorName(value) {
+  return ['GL_ZERO', 'GL_ONE'][value] ?? ({
+    0x0300: 'GL_SRC_COLOR', 0x0301: 'GL_ONE_MINUS_SRC_COLOR', 0x0302: 'GL_SRC_ALPHA',
+    0x0303: 'GL_ONE_MINUS_SRC_ALPHA', 0x0304: 'GL_DST_ALPHA', 0x0305: 'GL_ONE_MINUS_DST_ALPHA',
+    0x0306: 'GL_DST_COLOR', 0x0307: 'GL_ONE_MINUS_DST_COLOR',
+  })[value];
 }
 
-function replayInto(target, draw) {
-  const gl = context;
-  gl.bindFramebuffer(gl.FRAMEBUFFER, target.framebuffer);
-  draw();  // the overlay's quad covers the whole screen: nothing to clear
-  gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-}
-
-const whenIdle = window.requestIdleCallback ?? ((work) => setTimeout(work));
-
-// The page's textures are bound on texture unit 1, which the programs
-// never use, so that the program's binding on unit 0 stays as it left it.
-function onTheUnitOfThePage(work) {
-  context.activeTexture(context.TEXTURE1);
-  work();
-  context.activeTexture(context.TEXTURE0);
-}
-
-// Framebuffers of the page's, each with a texture: the screen's size for
-// the frame's stages and the passes' texels, kept until the next frame;
-// and one of five pixels into which a pixel of five of them is gathered,
-// to read them all at once. Once the room stands still, all five are read
-// whole, and any pixel of them is at hand at once; the texels, which are
-// the same in every frame (the overlay's quad and images do not change),
-// only the first time.
-function keep(gl) {
-  const framebuffer = (width, height) => {
-    const texture = gl.createTexture();
-    gl.bindTexture(gl.TEXTURE_2D, texture);
-    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
-    const made = gl.createFramebuffer();
-    gl.bindFramebuffer(gl.FRAMEBUFFER, made);
-    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, texture, 0);
-    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-    return { framebuffer: made, texture };
-  };
-  let made;
-  onTheUnitOfThePage(() => {
-    made = {
-      scene: framebuffer(kWidth, kHeight),
-      afterMask: framebuffer(kWidth, kHeight),
-      final: framebuffer(kWidth, kHeight),
-      texels: [framebuffer(kWidth, kHeight), framebuffer(kWidth, kHeight)],
-      gathered: framebuffer(5, 1),
-    };
-  });
-  const sources = [made.scene, made.afterMask, made.final, ...made.texels];
-  const names = ['scene', 'afterMask', 'final', 'maskTexel', 'crosshairTexel'];
-  let copies = null;  // each source's RGBA, bottom row first, and the frame they are of
-  // One source a task, while the page is idle, so that a key pressed
-  // meanwhile waits for one read at most; `then` once all are read.
-  made.copy = (then) => {
-    copies ??= {
-      frame: -1,
-      pixels: sources.map(() => new Uint8Array(kWidth * kHeight * 4)),
-      read: new Set(),  // the texels' sources, once read
-    };
-    const of = frames;
-    const left = [...sources.keys()].filter((i) => !copies.read.has(i));
-    const next = () => {
-      if (frames !== of) {
-        return;  // a newer frame is copied once it has settled
-      }
-      const i = left.shift();
-      if (i === undefined) {
-        copies.frame = of;
-        then();
-        return;
-      }
-      gl.bindFramebuffer(gl.FRAMEBUFFER, sources[i].framebuffer);
-      gl.readPixels(0, 0, kWidth, kHeight, gl.RGBA, gl.UNSIGNED_BYTE, copies.pixels[i]);
-      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-      if (made.texels.includes(sources[i])) {
-        copies.read.add(i);
-      }
-      whenIdle(next);
-    };
-    whenIdle(next);
-  };
-  frame.pixelAt = (x, y) => {
-    if (copies?.frame === frames) {
-      const at = ((kHeight - 1 - y) * kWidth + x) * 4;
-      return Object.fromEntries(names.map((name, i) =>
-        [name, [...copies.pixels[i].subarray(at, at + 4)]]));
-    }
-    const pixels = new Uint8Array(sources.length * 4);
-    onTheUnitOfThePage(() => {
-      gl.bindTexture(gl.TEXTURE_2D, made.gathered.texture);
-      for (const [i, source] of sources.entries()) {
-        gl.bindFramebuffer(gl.FRAMEBUFFER, source.framebuffer);
-        gl.copyTexSubImage2D(gl.TEXTURE_2D, 0, i, 0, x, kHeight - 1 - y, 1, 1);
-      }
-    });
-    gl.bindFramebuffer(gl.FRAMEBUFFER, made.gathered.framebuffer);
-    gl.readPixels(0, 0, sources.length, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
-    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-    return Object.fromEntries(names.map((name, i) => [name, [...pixels.subarray(i * 4, i * 4 + 4)]]));
-  };
-  return made;
-}
-
-function describePanels() {
-  const night = frame.colour[0] === 0 && frame.colour[2] === 0;
-  const said = `, with night vision ${night ? 'on' : 'off'}` +
-    `${chosen.some(Boolean) ? ', with other blend factors' : ''}.`;
-  if (said !== labels) {
-    labels = said;
-    for (const [i, panel] of panels.entries()) {
-      panel.setAttribute('aria-label',
-        `Live, as the masking program draws it: ${kStages[i].says}${said}`);
-    }
+// Each panel says what it shows, and the third panel's caption names the
+// source factor that it is drawn with.
+function describePanels(at) {
+  const colour = at.add.primitive.colour;
+  const night = colour[0] === 0 && colour[2] === 0;
+  const other = recorder.choices.blend.some(Boolean);
+  const source = factorName(at.add.blendFactors[0]);
+  const says = [
+    'the room alone, before the overlay',
+    'the room after the mask pass',
+    `what the add pass adds: the crosshair image × ${source}, its source term`,
+    'after the add pass: the final picture',
+  ];
+  const said = `${says.join('|')}|${night}|${other}`;
+  if (said === labels) {
+    return;
+  }
+  labels = said;
+  const how = `, with night vision ${night ? 'on' : 'off'}${other ? ', with other blend factors' : ''}.`;
+  for (const [i, panel] of panels.entries()) {
+    panel.setAttribute('aria-label', `Live, as the masking program draws it: ${says[i]}${how}`);
+  }
+  const caption = table.querySelector('.added-caption');
+  if (caption) {
+    caption.textContent = source === 'GL_ONE' ? 'The crosshair image, as pass 2 adds it'
+      : `What pass 2 adds: the crosshair image × ${source}`;
   }
 }
 
 // The panels take the stills' places, and the room's controls show.
 function showLive() {
-  for (const [i, canvas] of panels.entries()) {
-    const still = table.querySelectorAll('img')[i];
-    still.hidden = true;
-    still.after(canvas);
+  const stills = table.querySelectorAll('img');
+  for (const [i, panel] of panels.entries()) {
+    stills[i].hidden = true;
+    stills[i].after(panel);
   }
+  // The third panel's caption follows the add pass's source factor.
+  const captions = [...table.querySelectorAll('th, td')].filter((cell) => !cell.querySelector('img'));
+  captions[2]?.querySelector('strong')?.classList.add('added-caption');
   table.classList.add('running');
   table.tabIndex = 0;
   table.setAttribute('aria-label', 'The live room: with it focused, the arrow keys walk ' +
-    'and turn and space switches night vision, in all four panels.');
+    'and turn and space switches night vision, in all four panels; Tab leaves it.');
   controls.hidden = false;
-  status.textContent = 'Live: the panels above are the masking program\'s frame, read at each pass.';
+  document.getElementById('inspector').hidden = false;
+  say('Live: the panels above are the masking program\'s frame, read at each pass.');
   letStillsCome();
   loadLaterModules();
 }
 
-// The stills of the room's frames have waited for it (guide-room-first.js).
+// The stills of the room's frames have waited for it (room-first.js).
 function letStillsCome() {
   document.documentElement.classList.remove('room-first');
 }
@@ -277,10 +167,44 @@ function say(line) {
 
 function failed(reason) {
   say(`The live room could not start: ${reason}. Reload the page, or go online and ` +
-    'reload it; the pictures above are stills of the desktop program.');
+    'reload it; the pictures above are stills of the program\'s frame.');
   letStillsCome();
   loadLaterModules();
 }
+
+// The program runs once its module is here and while its context is: one
+// run at a time, whatever the order in which the module, a lost context and
+// a restored one come.
+function runWhenReady() {
+  if (!programLoaded || context.isContextLost()) {
+    return;
+  }
+  module?.stop();
+  recorder.reset();
+  module = runner.start({
+    program: 'masking',
+    create: downloads.program,
+    canvas,
+    context,
+    compiled: downloads.compiled,
+    images: downloads.images,
+    more: {
+      isProgramKey: (event) => roomKeys.has(event.key) && !event.ctrlKey && !event.altKey &&
+        !event.metaKey && isRoomArea(event),
+      screen: { width: kWidth, height: kHeight },
+      frameWatcher: recorder.watcher,
+    },
+    on: {
+      exit(code) {
+        say(`The masking program ended with exit status ${code}; reload the page to start it again.`);
+      },
+      failed,
+    },
+  });
+  recorder.attach(module);
+}
+
+let isRoomArea = () => false;
 
 function start() {
   canvas = document.getElementById('canvas');
@@ -289,13 +213,15 @@ function start() {
     canvas.getContext('webgl', attributes);
   if (!context) {
     say('The live room needs WebGL, which this browser has turned off or does not have: ' +
-      'the pictures above are stills of the desktop program. Turn WebGL on in the ' +
+      'the pictures above are stills of the program\'s frame. Turn WebGL on in the ' +
       'browser\'s settings, or open this page in another browser.');
     letStillsCome();
     loadLaterModules();
     return;
   }
-  panels = kStages.map(() => {
+  recorder = new FrameRecorder(context, kWidth, kHeight);
+  recorder.hooks.push(addedPanel);
+  panels = kPanels.map(() => {
     const panel = document.createElement('canvas');
     panel.width = kWidth;
     panel.height = kHeight;
@@ -303,46 +229,29 @@ function start() {
     panel.getContext('2d', { alpha: false });  // made now, not in the first frame
     return panel;
   });
-  const isRoomArea = runner.keysFor(table, canvas);
-  // Escape is the page's here: the room goes on.
-  const isProgramKey = (event) => event.key !== 'Escape' && isRoomArea(event);
+  isRoomArea = runner.keysFor(table, canvas);
   window.addEventListener('keydown', (event) => {
-    if (roomKeys.has(event.key) && isProgramKey(event)) {
-      event.preventDefault();
+    if (roomKeys.has(event.key) && module && !module.ended && isRoomArea(event) &&
+        !event.ctrlKey && !event.altKey && !event.metaKey) {
+      event.preventDefault();  // the room's, not the page's scrolling
     }
   });
   canvas.addEventListener('webglcontextlost', (event) => {
-    event.preventDefault();
+    event.preventDefault();  // lets the browser give the context back
     module?.stop();
+    module = null;
+    lost = true;
     say('The GPU context was lost; the live room starts again when the browser gives it back.');
   });
-  canvas.addEventListener('webglcontextrestored', () => run(canvas, isProgramKey));
-  downloads.program.then(() => run(canvas, isProgramKey), (failure) => failed(failure.message));
-}
-
-function run(canvas, isProgramKey) {
-  kept = keep(context);
-  addedColour = null;
-  pass = 0;
-  module = runner.start({
-    program: 'masking',
-    create: downloads.program,
-    canvas,
-    context,
-    compiled: downloads.compiled,
-    images: downloads.images,
-    more: { isProgramKey, screen: { width: kWidth, height: kHeight }, frameWatcher: watcher },
-    on: {
-      exit(code) {
-        say(`The masking program ended with exit status ${code}; reload the page to start it again.`);
-      },
-      failed,
-    },
-  });
+  canvas.addEventListener('webglcontextrestored', runWhenReady);
+  downloads.program.then(() => {
+    programLoaded = true;
+    runWhenReady();
+  }, (failure) => failed(failure.message));
 }
 
 // The text first. The room's downloads start once the page has been read
-// (this script runs once its text is on screen), and its GL context (a
+// (this module runs once its text is on screen), and its GL context (a
 // long task on a phone) and program once the reader comes within a screen
 // of it: a reader who never gets there costs the phone nothing more. The
 // site's offline copy comes with the room's first frame, or once the page
@@ -371,6 +280,7 @@ function begin() {
     }, { rootMargin: '100% 0px' });
     near.observe(table);
   }
+  const whenIdle = window.requestIdleCallback ?? ((work) => setTimeout(work));
   const idle = () => whenIdle(loadLaterModules);
   if (document.readyState === 'complete') {
     idle();
@@ -381,14 +291,21 @@ function begin() {
 begin();
 
 export const liveRoom = {
-  frame,
+  width: kWidth,
+  height: kHeight,
   panels: () => panels,
+  recorder: () => recorder,
+  panelSteps,
+  // After each frame, once its panels show it.
   onFrame(listener) {
     listeners.push(listener);
   },
   // [source, destination] for a pass (0 or 1), or null for the program's own.
   chooseFactors(index, factors) {
-    chosen[index] = factors;
-    drawNextFrame();
+    recorder?.chooseBlend(index, factors);
+    module?.redisplay?.();
+  },
+  redraw() {
+    module?.redisplay?.();
   },
 };
