@@ -32,9 +32,11 @@ test: deps $(NODE_PACKAGES)
 	@scripts/deps.sh web browser
 	cmake --workflow --preset default
 
-# The pictures of docs/how-it-works.md, drawn by the real programs on a private X server.
-docs: deps build
-	@scripts/docs.sh build
+# The pictures of docs/how-it-works.md: the drawn ones from the images, the
+# stills of the overlay from the guide's live room in Chromium.
+docs: deps build web-site
+	@scripts/deps.sh browser
+	@scripts/docs.sh build build-web/site
 
 # The browser side's own packages (the closure compiler, puppeteer-core, pngjs,
 # lighthouse), pinned in package-lock.json; installed again when it changes.

@@ -1,12 +1,15 @@
 #!/bin/sh
 # Draws every picture of docs/how-it-works.md, and its table of Image.tga's
-# header, from the programs and images of a build. Needs no display: the
-# guide's tool starts its own X server.
+# header, from a build and the site's build: the drawn pictures by the
+# guide's tool, and the stills of the overlay by the guide's live room itself
+# in Chromium (tools/guide/stills.mjs). Needs no display.
 set -eu
 build=${1:-build}
+site=${2:-build-web/site}
 guide=docs/how-it-works.md
 
-"$build/tools/guide/guide" "$build/run/masking" "$build/run" docs/how-it-works
+"$build/tools/guide/guide" "$build/run" docs/how-it-works
+node tools/guide/stills.mjs "$site" docs/how-it-works
 
 # The header table between the two marker lines is replaced by a fresh one.
 table=$(mktemp)

@@ -1,15 +1,12 @@
-// usage: guide MASKING_PROGRAM IMAGE_FOLDER OUT_FOLDER
-// Draws the pictures of docs/how-it-works.md into OUT_FOLDER: the wall and
-// floor images as the loader delivers them, one wall and the room's plan as
-// the texture coordinates lay the images out, and the overlay pass by pass
-// from the real masking program on a private X server.
+// usage: guide IMAGE_FOLDER OUT_FOLDER
+// Draws the drawn pictures of docs/how-it-works.md into OUT_FOLDER: the wall
+// and floor images as the loader delivers them, and one wall and the room's
+// plan as the texture coordinates lay the images out.
 #include <filesystem>
 #include <iostream>
-#include <random>
 #include <stdexcept>
 #include <string>
 
-#include "overlay_panels.h"
 #include "png_file.h"
 #include "room_plan.h"
 #include "tga.h"
@@ -46,15 +43,12 @@ void save(const Picture& picture, const std::filesystem::path& folder, const std
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: guide MASKING_PROGRAM IMAGE_FOLDER OUT_FOLDER\n";
+    if (argc != 3) {
+        std::cerr << "usage: guide IMAGE_FOLDER OUT_FOLDER\n";
         return 2;
     }
-    const std::string masking = std::filesystem::absolute(argv[1]).string();
-    const std::filesystem::path images = std::filesystem::absolute(argv[2]);
-    const std::filesystem::path out = argv[3];
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path() /
-                                          ("guide." + std::to_string(std::random_device()()));
+    const std::filesystem::path images = argv[1];
+    const std::filesystem::path out = argv[2];
     try {
         std::filesystem::create_directories(out);
         const Picture wall = loadImage(images / "Wall.tga");
@@ -63,14 +57,9 @@ int main(int argc, char** argv) {
         save(enlarged(floor, 2), out, "floor");
         save(drawWallStrip(wall), out, "wall-strip");
         save(drawRoomPlan(floor, wall), out, "room-plan");
-        for (const Panel& panel : drawOverlayPanels(masking, images.string(), scratch.string())) {
-            save(panel.picture, out, panel.name);
-        }
     } catch (const std::exception& error) {
         std::cerr << "guide: " << error.what() << "\n";
-        std::filesystem::remove_all(scratch);
         return 1;
     }
-    std::filesystem::remove_all(scratch);
     return 0;
 }
