@@ -53,21 +53,26 @@ function copyAsBuilt(name, folder) {
 
 // A common host with the faults of a real link, where a test asks for them:
 // a file whose every request is dropped, as a failing link drops it, or
-// answered late, as a slow link answers it.
+// answered late, as a slow link answers it; or no file at all while the
+// host is not `reachable`. It notes the status of every answer.
 class TestHost extends StaticHost {
-  constructor(folder) {
-    super(folder);
+  constructor(folder, options) {
+    super(folder, options);
     this.dropped = new Set();
     this.delays = new Map();  // file -> ms
+    this.reachable = true;
+    this.answers = [];  // "GET /Image.tga 200", in the order they were sent
   }
 
   serve(request, response) {
     const name = new URL(request.url, 'http://host').pathname.slice(1);
-    if (this.dropped.has(name)) {
+    if (!this.reachable || this.dropped.has(name)) {
       this.requests.push(`${request.method} /${name} (dropped)`);
       request.socket.destroy();
       return;
     }
+    response.on('finish', () =>
+      this.answers.push(`${request.method} /${name} ${response.statusCode}`));
     const delay = this.delays.get(name) ?? 0;
     setTimeout(() => super.serve(request, response), delay);
   }
@@ -76,8 +81,10 @@ class TestHost extends StaticHost {
 // A folder served as a common host serves it: the site's pages and programs
 // as the build made them, the site's own images too with `withSiteImages`, and
 // the images that a test chooses, put there now. It notes every request.
+// With `cleanAddresses`, its pages are served as /page, not /page.html.
 export class Site {
-  constructor(images, { withSiteImages = false, delays = {}, prepare = null } = {}) {
+  constructor(images, { withSiteImages = false, delays = {}, prepare = null,
+    cleanAddresses = false } = {}) {
     this.folder = fs.mkdtempSync(path.join(os.tmpdir(), 'web_test.'));
     for (const name of [...programFiles, ...(withSiteImages ? siteImages : [])]) {
       copyAsBuilt(name, this.folder);
@@ -93,7 +100,7 @@ export class Site {
           .replace('<head>', '<head>\n<script src="page-notes.js"></script>'));
       }
     }
-    this.host = new TestHost(this.folder);
+    this.host = new TestHost(this.folder, { cleanAddresses });
     for (const [name, ms] of Object.entries(delays)) {
       this.delay(name, ms);
     }
@@ -121,6 +128,17 @@ export class Site {
 
   remove(name) {
     fs.rmSync(path.join(this.folder, name));
+  }
+
+  // "GET /Image.tga 200", "GET /Image.tga 304", ... in the order they were sent.
+  get answers() {
+    return this.host.answers;
+  }
+
+  // With false, every request fails from now on, as when the link is down;
+  // with true, the host answers again at the same address.
+  set reachable(reachable) {
+    this.host.reachable = reachable;
   }
 
   // From now on every request for `name` fails as on a broken link.
