@@ -8,18 +8,26 @@
 // named after the site's contents, so that a rebuilt site is a new copy,
 // which replaces the old one only once it is complete. A page and the files
 // it starts come from one version: a page that came from the server takes
-// its files from the server, and a page that came from the copy takes them
-// from the copy, never some from each.
+// its files from the server, and a page that came from a copy takes them
+// from that copy, never some from each, even after a newer worker has taken
+// over; a copy goes once no page uses it.
 'use strict';
 
-const kCache = 'site-@SITE_VERSION@';
+const kCopy = 'site-@SITE_VERSION@';
 const kSiteFiles = [@SITE_FILES@];
-const pagesFromTheCopy = new Set();  // the client ids of pages that the copy answered
+// Which copy answered each page that a copy answered, by the page's client
+// id. It is kept in Cache Storage: the browser stops a worker that has been
+// idle for a while, and whatever the worker held in memory goes with it.
+const kPages = 'pages-from-a-copy';
+// A page shows among the clients only once its document runs: until then
+// its record stands whatever the clients say.
+const kNewPageMs = 60 * 1000;
+const copyOfPage = new Map();  // client id -> copy name (or null), as read or written here
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
-    await caches.delete(kCache);  // what an install cut short left behind
-    const cache = await caches.open(kCache);
+    await caches.delete(kCopy);  // what an install cut short left behind
+    const cache = await caches.open(kCopy);
     try {
       await Promise.all(kSiteFiles.map(async (file) => {
         const response = await fetch(file, { cache: 'no-cache' });
@@ -29,7 +37,7 @@ self.addEventListener('install', (event) => {
         await cache.put(file, response);
       }));
     } catch (error) {
-      await caches.delete(kCache);
+      await caches.delete(kCopy);
       throw error;
     }
     await self.skipWaiting();
@@ -38,18 +46,70 @@ self.addEventListener('install', (event) => {
 
 self.addEventListener('activate', (event) => {
   event.waitUntil((async () => {
-    for (const name of await caches.keys()) {
-      if (name !== kCache) {
-        await caches.delete(name);
-      }
-    }
     await self.clients.claim();
+    await forgetPagesGone({ everyOtherCache: true });
   })());
 });
 
-// The copy's answer; a query string names the same file.
-function kept(request) {
-  return caches.match(request, { cacheName: kCache, ignoreSearch: true });
+// Where the record of a page is kept: an address that is never fetched.
+const recordOf = (clientId) => new URL(`${kPages}/${clientId}`, self.registration.scope).href;
+
+async function rememberPage(clientId, copy) {
+  copyOfPage.set(clientId, copy);
+  const records = await caches.open(kPages);
+  await records.put(recordOf(clientId), new Response(JSON.stringify({ copy, since: Date.now() })));
+}
+
+// The name of the copy that answered the page, or null for a page that came
+// from the server.
+async function copyOf(clientId) {
+  if (!clientId) {
+    return null;
+  }
+  if (!copyOfPage.has(clientId)) {
+    const record = await caches.match(recordOf(clientId), { cacheName: kPages });
+    copyOfPage.set(clientId, record ? (await record.json()).copy : null);
+  }
+  return copyOfPage.get(clientId);
+}
+
+// Drops the records of pages that are gone, and the copies that only they
+// used. Records of pages from this worker's copy stay until a newer worker
+// takes over: a page kept for the browser's Back button is not among the
+// clients, and comes back needing its copy (a newer worker's claim drops it
+// from there). With `everyOtherCache`, as this worker takes over, every
+// cache but its copy and those that living pages use goes; otherwise only
+// the copies that the dropped records named, since a newer worker may be
+// filling its copy now.
+async function forgetPagesGone({ everyOtherCache = false } = {}) {
+  const inUse = new Set([kCopy, kPages]);
+  const unused = new Set();
+  if (await caches.has(kPages)) {
+    const clients = await self.clients.matchAll({ includeUncontrolled: true, type: 'all' });
+    const living = new Set(clients.map((client) => client.id));
+    const records = await caches.open(kPages);
+    for (const key of await records.keys()) {
+      const clientId = key.url.slice(key.url.lastIndexOf('/') + 1);
+      const { copy, since } = await (await records.match(key)).json();
+      if (copy === kCopy || living.has(clientId) || Date.now() - since < kNewPageMs) {
+        inUse.add(copy);
+      } else {
+        copyOfPage.delete(clientId);
+        await records.delete(key);
+        unused.add(copy);
+      }
+    }
+  }
+  for (const name of everyOtherCache ? await caches.keys() : unused) {
+    if (!inUse.has(name)) {
+      await caches.delete(name);
+    }
+  }
+}
+
+// A copy's answer; a query string names the same file.
+function kept(request, copy) {
+  return caches.match(request, { cacheName: copy, ignoreSearch: true });
 }
 
 // The server's answer, revalidating what the HTTP cache holds unless the
@@ -59,26 +119,22 @@ function fromTheServer(request) {
 }
 
 async function page(event) {
+  event.waitUntil(forgetPagesGone());
   try {
     return await fromTheServer(event.request);
   } catch (error) {
-    const answer = await kept(event.request);
+    const answer = await kept(event.request, kCopy);
     if (!answer) {
       throw error;
     }
-    pagesFromTheCopy.add(event.resultingClientId);
+    await rememberPage(event.resultingClientId, kCopy);
     return answer;
   }
 }
 
 async function file(event) {
-  if (pagesFromTheCopy.has(event.clientId)) {
-    const answer = await kept(event.request);
-    if (answer) {
-      return answer;
-    }
-  }
-  return fromTheServer(event.request);
+  const copy = await copyOf(event.clientId);
+  return (copy && await kept(event.request, copy)) || fromTheServer(event.request);
 }
 
 self.addEventListener('fetch', (event) => {
