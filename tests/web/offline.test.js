@@ -241,6 +241,32 @@ suite('the site, after one visit', () => {
       });
   }
 
+  test('works offline at both addresses of a page, on a host that hides the .html of pages',
+    async (t) => {
+      const site = await new Site({}, { withSiteImages: true, cleanAddresses: true }).start();
+      const page = await ProgramPage.open(browser, site, 'masking');  // sent on to /masking
+      try {
+        if (await skipWithoutServiceWorker(t, page)) {
+          return;
+        }
+        const masking = await firstPicture(page);
+        await keptForOffline(page);
+        const addresses = [site.url('masking.html'), site.url('masking')];
+        await site.close();
+        const failed = [];
+        for (const address of addresses) {
+          if (!await page.goto(address).then(() => comesToShow(page, masking), () => false)) {
+            failed.push(address);
+          }
+        }
+        assert.deepEqual(failed, [], 'addresses that did not work offline');
+        assert.deepEqual((await page.notes()).errors, []);
+      } finally {
+        await page.close();
+        await site.close();
+      }
+    });
+
   test('gives a page the files of the copy that it came from, after a newer copy has come',
     async (t) => {
       const site = await new Site({}, { withSiteImages: true }).start();

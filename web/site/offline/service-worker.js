@@ -30,11 +30,9 @@ self.addEventListener('install', (event) => {
     const cache = await caches.open(kCopy);
     try {
       await Promise.all(kSiteFiles.map(async (file) => {
-        const response = await fetch(file, { cache: 'no-cache' });
-        if (!response.ok) {
-          throw new Error(`${file}: the server answered ${response.status}`);
+        for (const [name, answer] of await replayable(file)) {
+          await cache.put(name, answer);
         }
-        await cache.put(file, response);
       }));
     } catch (error) {
       await caches.delete(kCopy);
@@ -43,6 +41,24 @@ self.addEventListener('install', (event) => {
     await self.skipWaiting();
   })());
 });
+
+// The server's `file`, as answers to keep under its name and, where the
+// server sent the request on (a host that serves /page for /page.html), under
+// the address that answered too. Each is a fresh response of the same bytes
+// and headers: one that came through a redirect cannot answer a page.
+async function replayable(file) {
+  const response = await fetch(file, { cache: 'no-cache' });
+  if (!response.ok) {
+    throw new Error(`${file}: the server answered ${response.status}`);
+  }
+  const bytes = await response.arrayBuffer();
+  const headers = new Headers(response.headers);
+  headers.delete('Content-Encoding');  // the bytes are decoded already
+  headers.set('Content-Length', String(bytes.byteLength));
+  const answer = () => new Response(bytes,
+    { status: response.status, statusText: response.statusText, headers });
+  return (response.redirected ? [file, response.url] : [file]).map((name) => [name, answer()]);
+}
 
 self.addEventListener('activate', (event) => {
   event.waitUntil((async () => {
