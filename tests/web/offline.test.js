@@ -201,8 +201,10 @@ suite('the site, after one visit', () => {
   // service worker before the rest).
   for (const [fault, spoil] of [
     ['does not come', (site) => site.remove('texture.wasm')],
+    ['is not the one built', (site) =>
+      site.write('texture.wasm', fs.readFileSync(siteImage('masking.wasm')))],
   ]) {
-    test(`keeps nothing when a file of the site ${fault}, so that offline nothing hangs`,
+    test(`keeps nothing when a file of the site ${fault}, so that offline nothing hangs or mixes`,
       async (t) => {
         const site = await new Site({}, { withSiteImages: true }).start();
         spoil(site);

@@ -3,7 +3,8 @@
 // replaced image or a rebuilt site shows on the next load.
 //
 // The offline copy is the site as built, whole: it is filled once, when this
-// worker installs, all or nothing (a file that does not come fails the
+// worker installs, all or nothing (a file that does not come, or whose bytes
+// are not the ones built, as while an upload is under way, fails the
 // install, and the next visit tries again), and never changed after. It is
 // named after the site's contents, so that a rebuilt site is a new copy,
 // which replaces the old one only once it is complete. A page and the files
@@ -14,7 +15,11 @@
 'use strict';
 
 const kCopy = 'site-@SITE_VERSION@';
-const kSiteFiles = [@SITE_FILES@];
+// The site's files, as the worker fetches them, each with the SHA-256 of its
+// bytes as built.
+const kSiteFiles = new Map([
+  @SITE_FILES@,
+]);
 // Which copy answered each page that a copy answered, by the page's client
 // id. It is kept in Cache Storage: the browser stops a worker that has been
 // idle for a while, and whatever the worker held in memory goes with it.
@@ -26,14 +31,12 @@ const copyOfPage = new Map();  // client id -> copy name (or null), as read or w
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
-    await caches.delete(kCopy);  // what an install cut short left behind
+    // Every file is here and checked before any is kept.
+    const answers = await Promise.all([...kSiteFiles].map(([file, digest]) =>
+      replayable(file, digest)));
     const cache = await caches.open(kCopy);
     try {
-      await Promise.all(kSiteFiles.map(async (file) => {
-        for (const [name, answer] of await replayable(file)) {
-          await cache.put(name, answer);
-        }
-      }));
+      await Promise.all(answers.flat().map(([name, answer]) => cache.put(name, answer)));
     } catch (error) {
       await caches.delete(kCopy);
       throw error;
@@ -42,16 +45,23 @@ self.addEventListener('install', (event) => {
   })());
 });
 
-// The server's `file`, as answers to keep under its name and, where the
-// server sent the request on (a host that serves /page for /page.html), under
-// the address that answered too. Each is a fresh response of the same bytes
+const hex = (bytes) => Array.from(new Uint8Array(bytes),
+  (byte) => byte.toString(16).padStart(2, '0')).join('');
+
+// The server's `file`, once its bytes are the build's (their SHA-256 is
+// `digest`), as answers to keep under its name and, where the server sent
+// the request on (a host that serves /page for /page.html), under the
+// address that answered too. Each is a fresh response of the same bytes
 // and headers: one that came through a redirect cannot answer a page.
-async function replayable(file) {
+async function replayable(file, digest) {
   const response = await fetch(file, { cache: 'no-cache' });
   if (!response.ok) {
     throw new Error(`${file}: the server answered ${response.status}`);
   }
   const bytes = await response.arrayBuffer();
+  if (hex(await crypto.subtle.digest('SHA-256', bytes)) !== digest) {
+    throw new Error(`${file} is not the file that this site was built with`);
+  }
   const headers = new Headers(response.headers);
   headers.delete('Content-Encoding');  // the bytes are decoded already
   headers.set('Content-Length', String(bytes.byteLength));
