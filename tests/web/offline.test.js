@@ -269,6 +269,36 @@ suite('the site, after one visit', () => {
       }
     });
 
+  test('downloads no image twice from a host that dates the files by their upload',
+    async (t) => {
+      const site = await new Site({}, {
+        withSiteImages: true,
+        prepare(site) {
+          // Uploaded an hour after the build: newer than the packed copy's dates.
+          const uploaded = new Date(fs.statSync(siteImage('Image.tga')).mtimeMs + 3600e3);
+          for (const name of fs.readdirSync(site.folder).filter((n) => n.endsWith('.tga'))) {
+            fs.utimesSync(path.join(site.folder, name), uploaded, uploaded);
+          }
+        },
+      }).start();
+      const page = await ProgramPage.open(browser, site, 'masking');
+      try {
+        if (await skipWithoutServiceWorker(t, page)) {
+          return;
+        }
+        const masking = await firstPicture(page);
+        await keptForOffline(page);
+        await page.goto(site.url('masking.html'));  // the second visit
+        assert.ok(await comesToShow(page, masking));
+        const inFull = site.answers.filter((answer) => /^GET \/.*\.tga 200$/.test(answer));
+        assert.deepEqual(inFull.filter((answer, i) => inFull.indexOf(answer) !== i), [],
+          'images downloaded again');
+      } finally {
+        await page.close();
+        await site.close();
+      }
+    });
+
   test('gives a page the files of the copy that it came from, after a newer copy has come',
     async (t) => {
       const site = await new Site({}, { withSiteImages: true }).start();

@@ -115,9 +115,25 @@ async function fetchImage(name, copies) {
   if (packed && isTheFilePacked(head, packed)) {
     return packed.bytes;
   }
-  // In full: a file put in place of another with an older date passes a
-  // revalidation of what the HTTP cache holds (If-Modified-Since).
-  return bytesOf(name, 'reload');
+  // What the HTTP cache holds is revalidated where it is the server's file
+  // by the same test (a host that dates files by their upload is newer than
+  // the copy every time); elsewhere the image comes in full, since a file
+  // put in place of another with an older date passes a revalidation
+  // (If-Modified-Since).
+  return bytesOf(name, await isTheFileCached(name, head) ? 'no-cache' : 'reload');
+}
+
+// Whether the HTTP cache holds the image with the date and length that the
+// server gives it now; false where the browser cannot tell.
+async function isTheFileCached(name, head) {
+  try {
+    const cached = await fetch(name, { cache: 'only-if-cached', mode: 'same-origin' });
+    cached.body?.cancel().catch(() => {});
+    return cached.ok && ['Last-Modified', 'Content-Length'].every((field) =>
+      cached.headers.get(field) === head.headers.get(field));
+  } catch {
+    return false;  // not in the cache
+  }
 }
 
 // The server's bytes of an image; null where it has no such image.
