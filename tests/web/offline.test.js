@@ -231,7 +231,8 @@ suite('the site, after one visit', () => {
           const textureUrl = site.url('texture.html');
           await site.close();
           await page.goto(textureUrl).catch(() => {});  // (or the browser's own error page)
-          await page.waitFor(() => document.readyState === 'complete');  // whichever commits
+          // Whichever commits, read (Firefox's own error page goes no further).
+          await page.waitFor(() => document.readyState !== 'loading');
           if (await page.evaluate(() => document.getElementById('ending') !== null)) {
             const { status } = await page.ending();
             assert.match(status, /^Texture could not start: texture\.wasm could not be downloaded/);
