@@ -78,12 +78,24 @@ self.addEventListener('activate', (event) => {
 });
 
 // Where the record of a page is kept: an address that is never fetched.
-const recordOf = (clientId) => new URL(`${kPages}/${clientId}`, self.registration.scope).href;
+const recordOf = (clientId) =>
+  new URL(`${kPages}/${encodeURIComponent(clientId)}`, self.registration.scope).href;
+const clientOf = (record) => decodeURIComponent(record.url.slice(record.url.lastIndexOf('/') + 1));
 
 async function rememberPage(clientId, copy) {
   copyOfPage.set(clientId, copy);
   const records = await caches.open(kPages);
   await records.put(recordOf(clientId), new Response(JSON.stringify({ copy, since: Date.now() })));
+}
+
+// What a record says: { copy, since }, or null where there is none, or none
+// that this worker can read.
+async function read(record) {
+  try {
+    return record ? await record.json() : null;
+  } catch {
+    return null;
+  }
 }
 
 // The name of the copy that answered the page, or null for a page that came
@@ -93,20 +105,20 @@ async function copyOf(clientId) {
     return null;
   }
   if (!copyOfPage.has(clientId)) {
-    const record = await caches.match(recordOf(clientId), { cacheName: kPages });
-    copyOfPage.set(clientId, record ? (await record.json()).copy : null);
+    const record = await read(await caches.match(recordOf(clientId), { cacheName: kPages }));
+    copyOfPage.set(clientId, record?.copy ?? null);
   }
   return copyOfPage.get(clientId);
 }
 
 // Drops the records of pages that are gone, and the copies that only they
-// used. Records of pages from this worker's copy stay until a newer worker
-// takes over: a page kept for the browser's Back button is not among the
-// clients, and comes back needing its copy (a newer worker's claim drops it
-// from there). With `everyOtherCache`, as this worker takes over, every
-// cache but its copy and those that living pages use goes; otherwise only
-// the copies that the dropped records named, since a newer worker may be
-// filling its copy now.
+// used. The records of pages from this worker's own copy stay until a newer
+// worker takes over: a page that the browser keeps for its Back button is
+// not among the clients, and needs its copy when it comes back (a newer
+// worker's claim makes the browser drop such pages). With `everyOtherCache`,
+// as this worker takes over, every cache goes but its copy and those that
+// living pages use; otherwise only the copies that dropped records named,
+// since a newer worker may be filling its copy at this moment.
 async function forgetPagesGone({ everyOtherCache = false } = {}) {
   const inUse = new Set([kCopy, kPages]);
   const unused = new Set();
@@ -115,14 +127,17 @@ async function forgetPagesGone({ everyOtherCache = false } = {}) {
     const living = new Set(clients.map((client) => client.id));
     const records = await caches.open(kPages);
     for (const key of await records.keys()) {
-      const clientId = key.url.slice(key.url.lastIndexOf('/') + 1);
-      const { copy, since } = await (await records.match(key)).json();
-      if (copy === kCopy || living.has(clientId) || Date.now() - since < kNewPageMs) {
-        inUse.add(copy);
+      const clientId = clientOf(key);
+      const record = await read(await records.match(key));
+      if (record && (record.copy === kCopy || living.has(clientId) ||
+          Date.now() - record.since < kNewPageMs)) {
+        inUse.add(record.copy);
       } else {
         copyOfPage.delete(clientId);
         await records.delete(key);
-        unused.add(copy);
+        if (record) {
+          unused.add(record.copy);
+        }
       }
     }
   }
