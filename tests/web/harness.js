@@ -7,6 +7,7 @@
 // Mesa gives them WebGL.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -49,6 +50,26 @@ const siteImages = fs.readdirSync(siteDir).filter((name) => name.endsWith('.tga'
 function copyAsBuilt(name, folder) {
   fs.cpSync(path.join(siteDir, name), path.join(folder, name),
     { recursive: true, preserveTimestamps: true });
+}
+
+// Notes a file of the site in `folder`, as it is there now, in the site's
+// service worker, as the build notes the files that it made: their SHA-256
+// (the offline copy keeps only files whose bytes are those), the top's being
+// index.html's; with `rebuilt`, the copy's name changes too, as a rebuilt
+// site's does.
+function noteAsBuilt(folder, name, { rebuilt = false } = {}) {
+  const worker = path.join(folder, 'service-worker.js');
+  const digest = crypto.createHash('sha256').update(fs.readFileSync(path.join(folder, name)))
+    .digest('hex');
+  let text = fs.readFileSync(worker, 'utf8');
+  for (const entry of name === 'index.html' ? [name, './'] : [name]) {
+    const at = text.indexOf(`['${entry}', '`) + `['${entry}', '`.length;
+    text = text.slice(0, at) + digest + text.slice(at + digest.length);
+  }
+  if (rebuilt) {
+    text = text.replace(/'site-[0-9a-f]{16}'/, `'site-${digest.slice(0, 16)}'`);
+  }
+  fs.writeFileSync(worker, text);
 }
 
 // A common host with the faults of a real link, where a test asks for them:
@@ -98,6 +119,7 @@ export class Site {
         const file = path.join(this.folder, page);
         fs.writeFileSync(file, fs.readFileSync(file, 'utf8')
           .replace('<head>', '<head>\n<script src="page-notes.js"></script>'));
+        noteAsBuilt(this.folder, page);
       }
     }
     this.host = new TestHost(this.folder, { cleanAddresses });
@@ -124,6 +146,13 @@ export class Site {
   // Puts a file on the server, in place of any of that name.
   write(name, bytes) {
     fs.writeFileSync(path.join(this.folder, name), bytes);
+  }
+
+  // Puts a file of the site on the server as a build would have made it:
+  // the site's service worker notes it (see noteAsBuilt).
+  writeAsBuilt(name, bytes, { rebuilt = false } = {}) {
+    this.write(name, bytes);
+    noteAsBuilt(this.folder, name, { rebuilt });
   }
 
   remove(name) {

@@ -4,7 +4,6 @@
 // load. The kept copy is the whole site as built or nothing, visits do not
 // add to it, and a page keeps the copy that it came from.
 import assert from 'node:assert/strict';
-import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe as suite, test } from 'node:test';
@@ -13,7 +12,7 @@ import { ProgramPage, Site, engine, launchBrowser, near, tga } from './harness.j
 
 const green = [30, 200, 60];
 const showsCentre = (colour) => (p) => near(colour, p.atNdc(0, 0));
-const siteImage = (name) => path.join(process.env.WEB_SITE_DIR, name);
+const builtFile = (name) => path.join(process.env.WEB_SITE_DIR, name);
 
 // Once the worker controls the page, it has kept the whole site.
 async function keptForOffline(page) {
@@ -27,9 +26,26 @@ async function firstPicture(page) {
   return page.waitForScreen(() => true);
 }
 
-// Whether the page comes to show `picture`.
+// Whether two screens show the same middle half, where the program draws
+// and none of the page's controls lies (hover and focus draw those
+// differently from one visit to the next).
+function sameMiddle(a, b) {
+  if (a.width !== b.width || a.height !== b.height) {
+    return false;
+  }
+  for (let y = a.height / 4; y < a.height * 3 / 4; ++y) {
+    for (let x = a.width / 4; x < a.width * 3 / 4; ++x) {
+      if (!a.at(x, y).every((channel, i) => channel === b.at(x, y)[i])) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Whether the page comes to show the program's `picture`.
 async function comesToShow(page, picture) {
-  return picture.equals(await page.waitForScreen((p) => p.equals(picture)));
+  return sameMiddle(picture, await page.waitForScreen((p) => sameMiddle(p, picture)));
 }
 
 // Stops the site's service worker, as a browser stops one that has been idle
@@ -54,28 +70,13 @@ async function stopServiceWorker(page) {
 // What the guide's file reader says of the site's Image.tga, picked by its button.
 const imageTgaLoads = 'Image.tga: loads: 256 × 256, 24 bits, RGB, rows as stored';
 async function readImageTga(page) {
-  await page.pickFile(siteImage('Image.tga'), { button: '#open-tga', input: '#tga-picker' });
+  await page.pickFile(builtFile('Image.tga'), { button: '#open-tga', input: '#tga-picker' });
   await page.waitFor(() => /^Image\.tga: |^The loader could not start/.test(
     document.getElementById('tga-verdict').textContent));
   return page.evaluate(() => document.getElementById('tga-verdict').textContent);
 }
 
-const sha256 = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
-
-// Puts a rebuilt site on the server: `name` changed to `bytes`, and the
-// service worker as the build writes it then, with that file's digest and a
-// copy named after the new contents.
-function rebuild(site, name, bytes) {
-  const worker = path.join(site.folder, 'service-worker.js');
-  const old = sha256(fs.readFileSync(path.join(site.folder, name)));
-  const digest = sha256(bytes);
-  site.write(name, bytes);
-  site.write('service-worker.js', fs.readFileSync(worker, 'utf8')
-    .replace(`'${name}', '${old}'`, `'${name}', '${digest}'`)
-    .replace(/'site-[0-9a-f]{16}'/, `'site-${digest.slice(0, 16)}'`));
-}
-
-// WebKitGTK's MiniBrowser, driven, offers pages no service worker.
+// A browser that offers its pages no service worker keeps nothing offline.
 async function skipWithoutServiceWorker(t, page) {
   if (!await page.evaluate(() => 'serviceWorker' in navigator)) {
     t.skip('this browser, driven, offers no service worker');
@@ -95,6 +96,10 @@ suite('the site, after one visit', () => {
 
   test('runs both programs with the server gone', async (t) => {
     const site = await new Site({}, { withSiteImages: true }).start();
+    // The viewer as it shows online, in a browser context of its own.
+    const elsewhere = await ProgramPage.open(browser, site, 'texture');
+    const texture = await firstPicture(elsewhere);
+    await elsewhere.close();
     const page = await ProgramPage.open(browser, site, 'masking');
     try {
       if (await skipWithoutServiceWorker(t, page)) {
@@ -102,10 +107,6 @@ suite('the site, after one visit', () => {
       }
       const masking = await firstPicture(page);
       await keptForOffline(page);
-      // The viewer as it shows online, in a browser context of its own.
-      const elsewhere = await ProgramPage.open(browser, site, 'texture');
-      const texture = await firstPicture(elsewhere);
-      await elsewhere.close();
       const textureUrl = site.url('texture.html');
       await site.close();
 
@@ -202,7 +203,7 @@ suite('the site, after one visit', () => {
   for (const [fault, spoil] of [
     ['does not come', (site) => site.remove('texture.wasm')],
     ['is not the one built', (site) =>
-      site.write('texture.wasm', fs.readFileSync(siteImage('masking.wasm')))],
+      site.write('texture.wasm', fs.readFileSync(builtFile('masking.wasm')))],
   ]) {
     test(`keeps nothing when a file of the site ${fault}, so that offline nothing hangs or mixes`,
       async (t) => {
@@ -271,12 +272,13 @@ suite('the site, after one visit', () => {
     });
 
   test('downloads no image twice from a host that dates the files by their upload',
+    { skip: engine === 'webkit' ? 'WebKit\'s driven MiniBrowser keeps no HTTP cache' : false },
     async (t) => {
       const site = await new Site({}, {
         withSiteImages: true,
         prepare(site) {
           // Uploaded an hour after the build: newer than the packed copy's dates.
-          const uploaded = new Date(fs.statSync(siteImage('Image.tga')).mtimeMs + 3600e3);
+          const uploaded = new Date(fs.statSync(builtFile('Image.tga')).mtimeMs + 3600e3);
           for (const name of fs.readdirSync(site.folder).filter((n) => n.endsWith('.tga'))) {
             fs.utimesSync(path.join(site.folder, name), uploaded, uploaded);
           }
@@ -313,9 +315,9 @@ suite('the site, after one visit', () => {
         await page.reload();  // from the copy
         // The site rebuilt with another tgainspect.js, uploaded whole; the
         // browser checks for a new worker and starts it at once.
-        rebuild(site, 'tgainspect.js', `${fs.readFileSync(siteImage('tgainspect.js'), 'utf8')}
+        site.writeAsBuilt('tgainspect.js', `${fs.readFileSync(builtFile('tgainspect.js'), 'utf8')}
 globalThis.tgainspectBuild = 'the new one';
-`);
+`, { rebuilt: true });
         site.reachable = true;
         await page.evaluate(async () => {
           const claimed = new Promise((resolve) =>
@@ -325,7 +327,7 @@ globalThis.tgainspectBuild = 'the new one';
         });
 
         assert.equal(await readImageTga(page), imageTgaLoads);
-        assert.equal(await page.evaluate(() => globalThis.tgainspectBuild), undefined,
+        assert.equal(await page.evaluate(() => globalThis.tgainspectBuild ?? null), null,
           'the page ran the new build\'s tgainspect.js');
         assert.deepEqual((await page.notes()).errors, []);
       } finally {
