@@ -89,7 +89,10 @@ export async function loadProgram(program) {
 // surely the one packed: its Last-Modified is that very second and it is
 // as long. A replaced image has another date, even one as long and older
 // (cp -p, rsync -a, an unpacked archive keep a file's date), and is
-// fetched. Offline, the copy stands in. An image that the server does not
+// fetched. The image that the browser's HTTP cache holds is taken by the
+// same test, without asking the server for it: a host that dates files by
+// their upload gives them other dates than the packed copy's every time.
+// Offline, the copy stands in. An image that the server does not
 // have is left out, and the program reports it as on the desktop; one that
 // cannot be downloaded makes the promise fail with a StartFailure.
 export function fetchImages(program, names) {
@@ -112,27 +115,29 @@ async function fetchImage(name, copies) {
     return null;
   }
   const packed = (await copies)?.get(name);
-  if (packed && isTheFilePacked(head, packed)) {
+  if (packed && isTheFile(head, packed.bytes.length, packed.modified * 1000)) {
     return packed.bytes;
   }
-  // What the HTTP cache holds is revalidated where it is the server's file
-  // by the same test (a host that dates files by their upload is newer than
-  // the copy every time); elsewhere the image comes in full, since a file
-  // put in place of another with an older date passes a revalidation
-  // (If-Modified-Since).
-  return bytesOf(name, await isTheFileCached(name, head) ? 'no-cache' : 'reload');
+  const cached = await cachedImage(name);
+  if (cached && isTheFile(head, cached.bytes.length, cached.modified)) {
+    return cached.bytes;
+  }
+  // In full: a file put in place of another with an older date passes a
+  // revalidation of what the HTTP cache holds (If-Modified-Since).
+  return bytesOf(name, 'reload');
 }
 
-// Whether the HTTP cache holds the image with the date and length that the
-// server gives it now; false where the browser cannot tell.
-async function isTheFileCached(name, head) {
+// The HTTP cache's bytes of an image and their date (ms), without asking
+// the server; null where it has none.
+async function cachedImage(name) {
   try {
-    const cached = await fetch(name, { cache: 'only-if-cached', mode: 'same-origin' });
-    cached.body?.cancel().catch(() => {});
-    return cached.ok && ['Last-Modified', 'Content-Length'].every((field) =>
-      cached.headers.get(field) === head.headers.get(field));
+    const response = await fetch(name, { cache: 'only-if-cached', mode: 'same-origin' });
+    return response.ok ? {
+      bytes: new Uint8Array(await response.arrayBuffer()),
+      modified: Date.parse(response.headers.get('Last-Modified')),
+    } : null;
   } catch {
-    return false;  // not in the cache
+    return null;
   }
 }
 
@@ -146,10 +151,11 @@ async function bytesOf(name, cache = 'no-cache') {
   }
 }
 
-function isTheFilePacked(head, packed) {
-  return head.ok &&
-    Number(head.headers.get('Content-Length')) === packed.bytes.length &&
-    Date.parse(head.headers.get('Last-Modified')) === packed.modified * 1000;
+// Whether the server's image, as its HEAD gives it, is surely the one of
+// that length and date (ms).
+function isTheFile(head, length, modified) {
+  return head.ok && Number(head.headers.get('Content-Length')) === length &&
+    Date.parse(head.headers.get('Last-Modified')) === modified;
 }
 
 // The copy's images by name, each its bytes and its date in seconds; null
