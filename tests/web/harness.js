@@ -7,6 +7,7 @@
 // Mesa gives them WebGL.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -51,23 +52,48 @@ function copyAsBuilt(name, folder) {
     { recursive: true, preserveTimestamps: true });
 }
 
+// Notes a file of the site in `folder`, as it is there now, in the site's
+// service worker, as the build notes the files that it made: their SHA-256
+// (the offline copy keeps only files whose bytes are those), the top's being
+// index.html's; with `rebuilt`, the copy's name changes too, as a rebuilt
+// site's does.
+function noteAsBuilt(folder, name, { rebuilt = false } = {}) {
+  const worker = path.join(folder, 'service-worker.js');
+  const digest = crypto.createHash('sha256').update(fs.readFileSync(path.join(folder, name)))
+    .digest('hex');
+  let text = fs.readFileSync(worker, 'utf8');
+  for (const entry of name === 'index.html' ? [name, './'] : [name]) {
+    const at = text.indexOf(`['${entry}', '`) + `['${entry}', '`.length;
+    text = text.slice(0, at) + digest + text.slice(at + digest.length);
+  }
+  if (rebuilt) {
+    text = text.replace(/'site-[0-9a-f]{16}'/, `'site-${digest.slice(0, 16)}'`);
+  }
+  fs.writeFileSync(worker, text);
+}
+
 // A common host with the faults of a real link, where a test asks for them:
 // a file whose every request is dropped, as a failing link drops it, or
-// answered late, as a slow link answers it.
+// answered late, as a slow link answers it; or no file at all while the
+// host is not `reachable`. It notes the status of every answer.
 class TestHost extends StaticHost {
-  constructor(folder) {
-    super(folder);
+  constructor(folder, options) {
+    super(folder, options);
     this.dropped = new Set();
     this.delays = new Map();  // file -> ms
+    this.reachable = true;
+    this.answers = [];  // "GET /Image.tga 200", in the order they were sent
   }
 
   serve(request, response) {
     const name = new URL(request.url, 'http://host').pathname.slice(1);
-    if (this.dropped.has(name)) {
+    if (!this.reachable || this.dropped.has(name)) {
       this.requests.push(`${request.method} /${name} (dropped)`);
       request.socket.destroy();
       return;
     }
+    response.on('finish', () =>
+      this.answers.push(`${request.method} /${name} ${response.statusCode}`));
     const delay = this.delays.get(name) ?? 0;
     setTimeout(() => super.serve(request, response), delay);
   }
@@ -76,8 +102,10 @@ class TestHost extends StaticHost {
 // A folder served as a common host serves it: the site's pages and programs
 // as the build made them, the site's own images too with `withSiteImages`, and
 // the images that a test chooses, put there now. It notes every request.
+// With `cleanAddresses`, its pages are served as /page, not /page.html.
 export class Site {
-  constructor(images, { withSiteImages = false, delays = {}, prepare = null } = {}) {
+  constructor(images, { withSiteImages = false, delays = {}, prepare = null,
+    cleanAddresses = false } = {}) {
     this.folder = fs.mkdtempSync(path.join(os.tmpdir(), 'web_test.'));
     for (const name of [...programFiles, ...(withSiteImages ? siteImages : [])]) {
       copyAsBuilt(name, this.folder);
@@ -91,9 +119,10 @@ export class Site {
         const file = path.join(this.folder, page);
         fs.writeFileSync(file, fs.readFileSync(file, 'utf8')
           .replace('<head>', '<head>\n<script src="page-notes.js"></script>'));
+        noteAsBuilt(this.folder, page);
       }
     }
-    this.host = new TestHost(this.folder);
+    this.host = new TestHost(this.folder, { cleanAddresses });
     for (const [name, ms] of Object.entries(delays)) {
       this.delay(name, ms);
     }
@@ -119,8 +148,26 @@ export class Site {
     fs.writeFileSync(path.join(this.folder, name), bytes);
   }
 
+  // Puts a file of the site on the server as a build would have made it:
+  // the site's service worker notes it (see noteAsBuilt).
+  writeAsBuilt(name, bytes, { rebuilt = false } = {}) {
+    this.write(name, bytes);
+    noteAsBuilt(this.folder, name, { rebuilt });
+  }
+
   remove(name) {
     fs.rmSync(path.join(this.folder, name));
+  }
+
+  // "GET /Image.tga 200", "GET /Image.tga 304", ... in the order they were sent.
+  get answers() {
+    return this.host.answers;
+  }
+
+  // With false, every request fails from now on, as when the link is down;
+  // with true, the host answers again at the same address.
+  set reachable(reachable) {
+    this.host.reachable = reachable;
   }
 
   // From now on every request for `name` fails as on a broken link.

@@ -1,24 +1,82 @@
 // The site after one visit: with the server gone its pages still run, from
-// what the service worker kept; with the server there, a changed file on it
-// shows on the next load. The kept copy is the whole site or nothing, and
-// visits do not add to it.
+// what the service worker kept, even after the browser has stopped the
+// worker; with the server there, a changed file on it shows on the next
+// load. The kept copy is the whole site as built or nothing, visits do not
+// add to it, and a page keeps the copy that it came from.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe as suite, test } from 'node:test';
 
-import { ProgramPage, Site, launchBrowser, near, tga } from './harness.js';
-import { goodImages, showsStartView } from './room.js';
+import { ProgramPage, Site, engine, launchBrowser, near, tga } from './harness.js';
 
-const red = [220, 30, 30];
 const green = [30, 200, 60];
 const showsCentre = (colour) => (p) => near(colour, p.atNdc(0, 0));
+const builtFile = (name) => path.join(process.env.WEB_SITE_DIR, name);
 
 // Once the worker controls the page, it has kept the whole site.
 async function keptForOffline(page) {
   await page.waitFor(() => navigator.serviceWorker.controller !== null, 20000);
 }
 
-// WebKitGTK's MiniBrowser, driven, offers pages no service worker.
+// The program's first picture, once it stands still.
+async function firstPicture(page) {
+  await page.waitFor(() =>
+    document.getElementById('loading').getAttribute('aria-hidden') === 'true');
+  return page.waitForScreen(() => true);
+}
+
+// Whether two screens show the same middle half, where the program draws
+// and none of the page's controls lies (hover and focus draw those
+// differently from one visit to the next).
+function sameMiddle(a, b) {
+  if (a.width !== b.width || a.height !== b.height) {
+    return false;
+  }
+  for (let y = a.height / 4; y < a.height * 3 / 4; ++y) {
+    for (let x = a.width / 4; x < a.width * 3 / 4; ++x) {
+      if (!a.at(x, y).every((channel, i) => channel === b.at(x, y)[i])) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Whether the page comes to show the program's `picture`.
+async function comesToShow(page, picture) {
+  return sameMiddle(picture, await page.waitForScreen((p) => sameMiddle(p, picture)));
+}
+
+// Stops the site's service worker, as a browser stops one that has been idle
+// for a while; the page's next request starts it again. (Chromium's
+// DevTools protocol can; elsewhere nothing happens.)
+async function stopServiceWorker(page) {
+  if (engine !== 'chromium') {
+    return;
+  }
+  const stopped = new Promise((resolve) => {
+    page.session.on('ServiceWorker.workerVersionUpdated', ({ versions }) => {
+      if (versions.length > 0 && versions.every((v) => v.runningStatus === 'stopped')) {
+        resolve();
+      }
+    });
+  });
+  await page.session.send('ServiceWorker.enable');
+  await page.session.send('ServiceWorker.stopAllWorkers');
+  await stopped;
+}
+
+// What the guide's file reader says of the site's Image.tga, picked by its button.
+const imageTgaLoads = 'Image.tga: loads: 256 × 256, 24 bits, RGB, rows as stored';
+async function readImageTga(page) {
+  await page.pickFile(builtFile('Image.tga'), { button: '#open-tga', input: '#tga-picker' });
+  await page.waitFor(() => /^Image\.tga: |^The loader could not start/.test(
+    document.getElementById('tga-verdict').textContent));
+  return page.evaluate(() => document.getElementById('tga-verdict').textContent);
+}
+
+// A browser that offers its pages no service worker keeps nothing offline.
 async function skipWithoutServiceWorker(t, page) {
   if (!await page.evaluate(() => 'serviceWorker' in navigator)) {
     t.skip('this browser, driven, offers no service worker');
@@ -37,24 +95,26 @@ suite('the site, after one visit', () => {
   });
 
   test('runs both programs with the server gone', async (t) => {
-    const site = await new Site({ ...goodImages(), 'Image.tga': tga(8, 8, () => red) }).start();
+    const site = await new Site({}, { withSiteImages: true }).start();
+    // The viewer as it shows online, in a browser context of its own.
+    const elsewhere = await ProgramPage.open(browser, site, 'texture');
+    const texture = await firstPicture(elsewhere);
+    await elsewhere.close();
     const page = await ProgramPage.open(browser, site, 'masking');
     try {
       if (await skipWithoutServiceWorker(t, page)) {
         return;
       }
-      await page.waitForScreen(showsStartView);
+      const masking = await firstPicture(page);
       await keptForOffline(page);
       const textureUrl = site.url('texture.html');
       await site.close();
 
       await page.reload();
-      assert.ok(showsStartView(await page.waitForScreen(showsStartView)),
-        'the masking page did not come back offline');
-      // The viewer was never opened, and yet it runs.
+      assert.ok(await comesToShow(page, masking), 'the masking page did not come back offline');
+      // The viewer was never opened here, and yet it runs.
       await page.goto(textureUrl);
-      assert.ok(showsCentre(red)(await page.waitForScreen(showsCentre(red))),
-        'the texture page did not run offline');
+      assert.ok(await comesToShow(page, texture), 'the texture page did not run offline');
       assert.deepEqual((await page.notes()).errors, []);
     } finally {
       await page.close();
@@ -63,14 +123,13 @@ suite('the site, after one visit', () => {
   });
 
   test('shows a changed image from the server on the next load', async (t) => {
-    const site = await new Site({ 'Image.tga': tga(8, 8, () => red) },
-      { withSiteImages: true }).start();
+    const site = await new Site({}, { withSiteImages: true }).start();
     const page = await ProgramPage.open(browser, site, 'texture');
     try {
       if (await skipWithoutServiceWorker(t, page)) {
         return;
       }
-      await page.waitForScreen(showsCentre(red));
+      await firstPicture(page);
       await keptForOffline(page);
 
       site.write('Image.tga', tga(8, 8, () => green));
@@ -84,7 +143,8 @@ suite('the site, after one visit', () => {
     }
   });
 
-  test('runs the guide\'s live room and reads files with the server gone', async (t) => {
+  test('runs the guide\'s live room and reads files with the server gone, after the ' +
+    'browser has stopped the service worker', async (t) => {
     const site = await new Site({}, { withSiteImages: true }).start();
     const page = await ProgramPage.open(browser, site, 'how-it-works');
     try {
@@ -101,10 +161,9 @@ suite('the site, after one visit', () => {
       await page.reload();
       await reachTheRoom();
       await page.waitFor(() => document.querySelector('table.live-room.running') !== null);
-      await page.pickFile(path.join(process.env.WEB_SITE_DIR, 'Image.tga'),
-        { button: '#open-tga', input: '#tga-picker' });
-      await page.waitFor(() => document.getElementById('tga-verdict').textContent ===
-        'Image.tga: loads: 256 × 256, 24 bits, RGB, rows as stored');
+      // The reader's tgainspect comes once a file is picked, from the copy.
+      await stopServiceWorker(page);
+      assert.equal(await readImageTga(page), imageTgaLoads);
       assert.deepEqual((await page.notes()).errors, []);
     } finally {
       await page.close();
@@ -138,38 +197,139 @@ suite('the site, after one visit', () => {
       }
     });
 
-  test('keeps nothing when a file of the site does not come, so that offline nothing hangs',
+  // A file of the site that does not come, or that is not the one built, as
+  // a server leaves it while an upload is under way (rsync sends the
+  // service worker before the rest).
+  for (const [fault, spoil] of [
+    ['does not come', (site) => site.remove('texture.wasm')],
+    ['is not the one built', (site) =>
+      site.write('texture.wasm', fs.readFileSync(builtFile('masking.wasm')))],
+  ]) {
+    test(`keeps nothing when a file of the site ${fault}, so that offline nothing hangs or mixes`,
+      async (t) => {
+        const site = await new Site({}, { withSiteImages: true }).start();
+        spoil(site);
+        const page = await ProgramPage.open(browser, site, 'masking');
+        try {
+          if (await skipWithoutServiceWorker(t, page)) {
+            return;
+          }
+          await firstPicture(page);
+          // Once the worker's install has come to its end, whatever the end (a
+          // worker that never installed leaves no registration).
+          while (!site.requests.includes('GET /service-worker.js')) {
+            await new Promise((resolve) => setTimeout(resolve, 50));
+          }
+          await page.waitFor(async () => {
+            const registration = await navigator.serviceWorker.getRegistration();
+            return !registration?.installing && !registration?.waiting;
+          });
+          assert.deepEqual(await kept(page), [], 'a copy was kept');
+          assert.equal(await page.evaluate(() => navigator.serviceWorker.controller), null);
+
+          // Offline, the browser may still have the page in its HTTP cache;
+          // then the page says that its program cannot start.
+          const textureUrl = site.url('texture.html');
+          await site.close();
+          await page.goto(textureUrl).catch(() => {});  // (or the browser's own error page)
+          // Whichever commits, read (Firefox's own error page goes no further).
+          await page.waitFor(() => document.readyState !== 'loading');
+          if (await page.evaluate(() => document.getElementById('ending') !== null)) {
+            const { status } = await page.ending();
+            assert.match(status, /^Texture could not start: texture\.wasm could not be downloaded/);
+          }
+        } finally {
+          await page.close();
+          await site.close();
+        }
+      });
+  }
+
+  test('works offline at both addresses of a page, on a host that hides the .html of pages',
     async (t) => {
-      const site = await new Site({}, { withSiteImages: true }).start();
-      site.remove('texture.wasm');
+      const site = await new Site({}, { withSiteImages: true, cleanAddresses: true }).start();
+      const page = await ProgramPage.open(browser, site, 'masking');  // sent on to /masking
+      try {
+        if (await skipWithoutServiceWorker(t, page)) {
+          return;
+        }
+        const masking = await firstPicture(page);
+        await keptForOffline(page);
+        const addresses = [site.url('masking.html'), site.url('masking')];
+        await site.close();
+        const failed = [];
+        for (const address of addresses) {
+          if (!await page.goto(address).then(() => comesToShow(page, masking), () => false)) {
+            failed.push(address);
+          }
+        }
+        assert.deepEqual(failed, [], 'addresses that did not work offline');
+        assert.deepEqual((await page.notes()).errors, []);
+      } finally {
+        await page.close();
+        await site.close();
+      }
+    });
+
+  test('downloads no image twice from a host that dates the files by their upload',
+    { skip: engine === 'webkit' ? 'WebKit\'s driven MiniBrowser keeps no HTTP cache' : false },
+    async (t) => {
+      const site = await new Site({}, {
+        withSiteImages: true,
+        prepare(site) {
+          // Uploaded an hour after the build: newer than the packed copy's dates.
+          const uploaded = new Date(fs.statSync(builtFile('Image.tga')).mtimeMs + 3600e3);
+          for (const name of fs.readdirSync(site.folder).filter((n) => n.endsWith('.tga'))) {
+            fs.utimesSync(path.join(site.folder, name), uploaded, uploaded);
+          }
+        },
+      }).start();
       const page = await ProgramPage.open(browser, site, 'masking');
       try {
         if (await skipWithoutServiceWorker(t, page)) {
           return;
         }
-        await page.waitForScreen(showsStartView);
-        // Once the worker's install has come to its end, whatever the end (a
-        // worker that never installed leaves no registration).
-        while (!site.requests.includes('GET /service-worker.js')) {
-          await new Promise((resolve) => setTimeout(resolve, 50));
-        }
-        await page.waitFor(async () => {
-          const registration = await navigator.serviceWorker.getRegistration();
-          return !registration?.installing && !registration?.waiting;
-        });
-        assert.deepEqual(await kept(page), [], 'a partial copy was kept');
-        assert.equal(await page.evaluate(() => navigator.serviceWorker.controller), null);
-
-        // Offline, the browser may still have the page in its HTTP cache;
-        // then the page says that its program cannot start.
-        const textureUrl = site.url('texture.html');
+        const masking = await firstPicture(page);
+        await keptForOffline(page);
+        await page.goto(site.url('masking.html'));  // the second visit
+        assert.ok(await comesToShow(page, masking));
+        const inFull = site.answers.filter((answer) => /^GET \/.*\.tga 200$/.test(answer));
+        assert.deepEqual(inFull.filter((answer, i) => inFull.indexOf(answer) !== i), [],
+          'images downloaded again');
+      } finally {
+        await page.close();
         await site.close();
-        await page.goto(textureUrl).catch(() => {});  // (or the browser's own error page)
-        await page.waitFor(() => document.readyState === 'complete');  // whichever commits
-        if (await page.evaluate(() => document.getElementById('ending') !== null)) {
-          const { status } = await page.ending();
-          assert.match(status, /^Texture could not start: texture\.wasm could not be downloaded/);
+      }
+    });
+
+  test('gives a page the files of the copy that it came from, after a newer copy has come',
+    async (t) => {
+      const site = await new Site({}, { withSiteImages: true }).start();
+      const page = await ProgramPage.open(browser, site, 'how-it-works');
+      try {
+        if (await skipWithoutServiceWorker(t, page)) {
+          return;
         }
+        await keptForOffline(page);
+        site.reachable = false;
+        await page.reload();  // from the copy
+        // The site rebuilt with another tgainspect.js, uploaded whole; the
+        // browser checks for a new worker and starts it at once.
+        site.writeAsBuilt('tgainspect.js', `${fs.readFileSync(builtFile('tgainspect.js'), 'utf8')}
+globalThis.tgainspectBuild = 'the new one';
+`, { rebuilt: true });
+        site.reachable = true;
+        await page.evaluate(async () => {
+          const claimed = new Promise((resolve) =>
+            navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true }));
+          await (await navigator.serviceWorker.getRegistration()).update();
+          await claimed;
+        });
+
+        assert.equal(await readImageTga(page), imageTgaLoads);
+        assert.equal(await page.evaluate(() => globalThis.tgainspectBuild ?? null), null,
+          'the page ran the new build\'s tgainspect.js');
+        assert.deepEqual((await page.notes()).errors, []);
       } finally {
         await page.close();
         await site.close();

@@ -1,8 +1,10 @@
 // Serves a folder as a common static host does: gzip for text, scripts,
 // styles and WebAssembly when the browser accepts it, every other file as it
 // is, Last-Modified with conditional requests, HEAD, and index.html for a
-// folder. `make web`, the Lighthouse audit and the first-picture benchmark
-// put the site behind it. Node's own modules only.
+// folder; with `cleanAddresses`, as hosts that hide the .html of a page do,
+// /page.html is redirected to /page, which serves page.html. `make web`, the
+// Lighthouse audit and the first-picture benchmark put the site behind it.
+// Node's own modules only.
 //
 // usage: node host.mjs FOLDER [PORT]   (0 or none: any free port; prints the address)
 import fs from 'node:fs';
@@ -21,8 +23,9 @@ const compressible = new Set(['.html', '.js', '.css', '.json', '.webmanifest', '
   '.txt']);
 
 export class StaticHost {
-  constructor(folder) {
+  constructor(folder, { cleanAddresses = false } = {}) {
     this.folder = path.resolve(folder);
+    this.cleanAddresses = cleanAddresses;
     this.gzipped = new Map();  // path -> { mtimeMs, bytes }
     this.requests = [];  // "GET /index.html", in the order they came
     this.server = http.createServer((request, response) => this.serve(request, response));
@@ -55,11 +58,30 @@ export class StaticHost {
     if (file !== this.folder && !file.startsWith(this.folder + path.sep)) {
       return null;
     }
-    return name.endsWith('/') ? path.join(file, 'index.html') : file;
+    if (name.endsWith('/')) {
+      return path.join(file, 'index.html');
+    }
+    const isFile = (candidate) => fs.statSync(candidate, { throwIfNoEntry: false })?.isFile();
+    return this.cleanAddresses && !isFile(file) && isFile(`${file}.html`) ? `${file}.html` : file;
+  }
+
+  // Where a clean-address host sends a request for a page by its file's
+  // name: /page.html to /page, /index.html to /; null for any other request.
+  cleanAddress(request) {
+    const { pathname, search } = new URL(request.url, 'http://host');
+    if (!this.cleanAddresses || !pathname.endsWith('.html')) {
+      return null;
+    }
+    return pathname.replace(/(^|\/)index\.html$/, '$1').replace(/\.html$/, '') + search;
   }
 
   serve(request, response) {
     this.requests.push(`${request.method} ${new URL(request.url, 'http://host').pathname}`);
+    const clean = this.cleanAddress(request);
+    if (clean !== null) {
+      response.writeHead(301, { Location: clean }).end();
+      return;
+    }
     const file = this.resolve(request);
     let stat = null;
     try {

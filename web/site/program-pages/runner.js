@@ -89,7 +89,10 @@ export async function loadProgram(program) {
 // surely the one packed: its Last-Modified is that very second and it is
 // as long. A replaced image has another date, even one as long and older
 // (cp -p, rsync -a, an unpacked archive keep a file's date), and is
-// fetched. Offline, the copy stands in. An image that the server does not
+// fetched. The image that the browser's HTTP cache holds is taken by the
+// same test, without asking the server for it: a host that dates files by
+// their upload gives them other dates than the packed copy's every time.
+// Offline, the copy stands in. An image that the server does not
 // have is left out, and the program reports it as on the desktop; one that
 // cannot be downloaded makes the promise fail with a StartFailure.
 export function fetchImages(program, names) {
@@ -112,12 +115,30 @@ async function fetchImage(name, copies) {
     return null;
   }
   const packed = (await copies)?.get(name);
-  if (packed && isTheFilePacked(head, packed)) {
+  if (packed && isTheFile(head, packed.bytes.length, packed.modified * 1000)) {
     return packed.bytes;
+  }
+  const cached = await cachedImage(name);
+  if (cached && isTheFile(head, cached.bytes.length, cached.modified)) {
+    return cached.bytes;
   }
   // In full: a file put in place of another with an older date passes a
   // revalidation of what the HTTP cache holds (If-Modified-Since).
   return bytesOf(name, 'reload');
+}
+
+// The HTTP cache's bytes of an image and their date (ms), without asking
+// the server; null where it has none.
+async function cachedImage(name) {
+  try {
+    const response = await fetch(name, { cache: 'only-if-cached', mode: 'same-origin' });
+    return response.ok ? {
+      bytes: new Uint8Array(await response.arrayBuffer()),
+      modified: Date.parse(response.headers.get('Last-Modified')),
+    } : null;
+  } catch {
+    return null;
+  }
 }
 
 // The server's bytes of an image; null where it has no such image.
@@ -130,10 +151,11 @@ async function bytesOf(name, cache = 'no-cache') {
   }
 }
 
-function isTheFilePacked(head, packed) {
-  return head.ok &&
-    Number(head.headers.get('Content-Length')) === packed.bytes.length &&
-    Date.parse(head.headers.get('Last-Modified')) === packed.modified * 1000;
+// Whether the server's image, as its HEAD gives it, is surely the one of
+// that length and date (ms).
+function isTheFile(head, length, modified) {
+  return head.ok && Number(head.headers.get('Content-Length')) === length &&
+    Date.parse(head.headers.get('Last-Modified')) === modified;
 }
 
 // The copy's images by name, each its bytes and its date in seconds; null
