@@ -51,7 +51,8 @@ class Picture {
 const kShowVertex = 'attribute vec2 corner; void main() { gl_Position = vec4(corner, 0.0, 1.0); }';
 const kShowFragment = '#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;\n#else\n' +
   'precision mediump float;\n#endif\nuniform sampler2D picture; uniform vec2 size;' +
-  'void main() { gl_FragColor = vec4(texture2D(picture, gl_FragCoord.xy / size).rgb, 1.0); }';
+  'uniform bool opaque; void main() { vec4 texel = texture2D(picture, gl_FragCoord.xy / size);' +
+  ' gl_FragColor = opaque ? vec4(texel.rgb, 1.0) : texel; }';
 
 export class FrameRecorder {
   // `gl`, the program's context, whose window is `width` x `height`.
@@ -132,7 +133,8 @@ export class FrameRecorder {
         gl.STATIC_DRAW);
       this.resources = {
         show: { program, corners, picture: gl.getUniformLocation(program, 'picture'),
-          size: gl.getUniformLocation(program, 'size') },
+          size: gl.getUniformLocation(program, 'size'),
+          opaque: gl.getUniformLocation(program, 'opaque') },
         snapshots: [],  // by step
         kept: new Map(),  // the page's own pictures, by name
         gathered: new Picture(gl, kGatherWidth, 1),
@@ -271,9 +273,26 @@ export class FrameRecorder {
   // A kept picture into a canvas of the page (2D, as large as the picture).
   show(picture, canvas) {
     const gl = this.gl;
+    this.copy(picture.texture, null, picture.width, picture.height, true);
+    canvas.getContext('2d', { alpha: false }).drawImage(gl.canvas, 0, 0, picture.width,
+      picture.height, 0, 0, canvas.width, canvas.height);
+    this.restore();
+  }
+
+  // A texture into a picture of the page's as large as the level to read:
+  // each pixel takes the texel at its centre.
+  drawTexture(texture, picture) {
+    this.copy(texture, picture.framebuffer, picture.width, picture.height, false);
+    this.restore();
+  }
+
+  // `texture`'s texels into `framebuffer` (null: the program's window),
+  // pixel for pixel, with alpha 1 where `opaque`.
+  copy(texture, framebuffer, width, height, opaque) {
+    const gl = this.gl;
     const { show } = this.gpu();
-    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-    gl.viewport(0, 0, picture.width, picture.height);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
+    gl.viewport(0, 0, width, height);
     gl.disable(gl.BLEND);
     gl.disable(gl.DEPTH_TEST);
     gl.useProgram(show.program);
@@ -283,13 +302,11 @@ export class FrameRecorder {
     gl.disableVertexAttribArray(2);
     gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
     gl.activeTexture(gl.TEXTURE1);
-    gl.bindTexture(gl.TEXTURE_2D, picture.texture);
+    gl.bindTexture(gl.TEXTURE_2D, texture);
     gl.uniform1i(show.picture, 1);
-    gl.uniform2f(show.size, picture.width, picture.height);
+    gl.uniform2f(show.size, width, height);
+    gl.uniform1i(show.opaque, opaque ? 1 : 0);
     gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
-    canvas.getContext('2d', { alpha: false }).drawImage(gl.canvas, 0, 0, picture.width,
-      picture.height, 0, 0, canvas.width, canvas.height);
-    this.restore();
   }
 
   // RGBA at (x, y), from the top left, of each of `pictures`, in one read.

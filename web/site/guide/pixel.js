@@ -7,6 +7,7 @@
 // to 1, kept to 0 to 1), and set beside what the frame holds, which keeps
 // whole numbers from 0 to 255: a GPU may round a blend either way, so a sum
 // may differ from the frame by one step.
+import { kBlendFactors, nameOf } from './gl-names.js';
 import { liveRoom as room } from './room.js';
 
 const inspector = document.getElementById('inspector');
@@ -20,20 +21,21 @@ const menus = [...document.querySelectorAll('.factors select')];
 
 // glBlendFunc's factors, by GL's names and values; each gives its four
 // channels from the source s and the destination d, RGBA in 0 to 1.
-const kFactors = [
-  ['GL_ZERO', 0x0000, () => [0, 0, 0, 0]],
-  ['GL_ONE', 0x0001, () => [1, 1, 1, 1]],
-  ['GL_SRC_COLOR', 0x0300, (s) => s],
-  ['GL_ONE_MINUS_SRC_COLOR', 0x0301, (s) => s.map((c) => 1 - c)],
-  ['GL_DST_COLOR', 0x0306, (s, d) => d],
-  ['GL_ONE_MINUS_DST_COLOR', 0x0307, (s, d) => d.map((c) => 1 - c)],
-  ['GL_SRC_ALPHA', 0x0302, (s) => [s[3], s[3], s[3], s[3]]],
-  ['GL_ONE_MINUS_SRC_ALPHA', 0x0303, (s) => Array(4).fill(1 - s[3])],
-  ['GL_DST_ALPHA', 0x0304, (s, d) => [d[3], d[3], d[3], d[3]]],
-  ['GL_ONE_MINUS_DST_ALPHA', 0x0305, (s, d) => Array(4).fill(1 - d[3])],
-];
-const factorByValue = new Map(kFactors.map(([name, value, of]) => [value, { name, of }]));
-const factorByName = new Map(kFactors.map(([name, value]) => [name, value]));
+const kFactors = new Map([
+  [0x0000, () => [0, 0, 0, 0]],
+  [0x0001, () => [1, 1, 1, 1]],
+  [0x0300, (s) => s],
+  [0x0301, (s) => s.map((c) => 1 - c)],
+  [0x0306, (s, d) => d],
+  [0x0307, (s, d) => d.map((c) => 1 - c)],
+  [0x0302, (s) => [s[3], s[3], s[3], s[3]]],
+  [0x0303, (s) => Array(4).fill(1 - s[3])],
+  [0x0304, (s, d) => [d[3], d[3], d[3], d[3]]],
+  [0x0305, (s, d) => Array(4).fill(1 - d[3])],
+]);
+const factorByValue = new Map([...kFactors].map(([value, of]) =>
+  [value, { name: nameOf(kBlendFactors, value), of }]));
+const factorByName = new Map([...kBlendFactors].map(([value, name]) => [name, value]));
 const usesAlpha = (value) => factorByValue.get(value).name.includes('ALPHA');
 const kRounding = 1;  // of 255: GL may round a blend either way
 
@@ -260,7 +262,7 @@ function choose(index, source, destination) {
 }
 
 for (const menu of menus) {
-  for (const [name, value] of kFactors) {
+  for (const [value, name] of kBlendFactors) {
     menu.append(new Option(name, String(value)));
   }
   menu.addEventListener('change', () => {

@@ -17,6 +17,7 @@
 // and the recorder swaps them for the chosen ones while the pass draws.
 import * as runner from '../program-pages/runner.js';
 import { FrameRecorder } from './frame.js';
+import { kBlendFactors, nameOf } from './gl-names.js';
 
 const room = document.getElementById('live-room');
 const imageNames = room.dataset.images.split(' ');
@@ -94,21 +95,13 @@ const addedPanel = {
   },
 };
 
-function factorName(value) {
-  return ['GL_ZERO', 'GL_ONE'][value] ?? ({
-    0x0300: 'GL_SRC_COLOR', 0x0301: 'GL_ONE_MINUS_SRC_COLOR', 0x0302: 'GL_SRC_ALPHA',
-    0x0303: 'GL_ONE_MINUS_SRC_ALPHA', 0x0304: 'GL_DST_ALPHA', 0x0305: 'GL_ONE_MINUS_DST_ALPHA',
-    0x0306: 'GL_DST_COLOR', 0x0307: 'GL_ONE_MINUS_DST_COLOR',
-  })[value];
-}
-
 // Each panel says what it shows, and the third panel's caption names the
 // source factor that it is drawn with.
 function describePanels(at) {
   const colour = at.add.primitive.colour;
   const night = colour[0] === 0 && colour[2] === 0;
   const other = recorder.choices.blend.some(Boolean);
-  const source = factorName(at.add.blendFactors[0]);
+  const source = nameOf(kBlendFactors, at.add.blendFactors[0]);
   const says = [
     'the room alone, before the overlay',
     'the room after the mask pass',

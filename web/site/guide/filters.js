@@ -1,0 +1,1 @@
+// (the guide's filters: to come)

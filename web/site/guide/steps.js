@@ -1,0 +1,1 @@
+// (the guide's steps: to come)

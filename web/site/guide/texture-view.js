@@ -1,0 +1,1 @@
+// (the guide's texture-view: to come)
