@@ -1,4 +1,4 @@
-// How GL reads a texture at one pixel, as its specification words it for a
+// How GL reads a texture at one pixel, by the rules that GL sets out for a
 // 2D texture: which level or levels a filter reads, which texels of each and
 // with what weights, and where a texel of level 0 lies in the TGA file that
 // it came from. The GPU's own choice of level, which depends on its
