@@ -26,7 +26,8 @@
 // frame after the key (KEY_PRESSES presses, 30, of the arrows and space);
 // the same for the guide's live room, to the last of its four panels; and
 // how long the guide's pixel inspector takes from a tap on a panel to its
-// numbers (TAPS taps, 30).
+// numbers, and its pixel history from a tap on its frame to the history
+// (TAPS taps each, 30).
 //
 // Then Lighthouse's mobile performance score of each page (its own simulated
 // phone), the median of LIGHTHOUSE_RUNS runs (5) after two that warm the
@@ -255,20 +256,23 @@ async function keyToPicture(browser, url, watch, room = null) {
   }
 }
 
-// For each tap on a pixel of a panel: ms from the touch to the inspector's
-// numbers for that pixel.
-async function tapToNumbers(browser, url) {
+// For each tap on a pixel of a picture of the live room's frame (a panel of
+// section 3, or section 5's frame): ms from the touch to the numbers for
+// that pixel (the inspector's, or the pixel's history, once written).
+async function tapToNumbers(browser, url, { picture, numbers }) {
   const { context, page } = await phonePage(browser);
   try {
     await page.goto(url);
     await page.waitForSelector('table.live-room.running', { timeout: 60000 });
+    await page.waitForFunction((selector) => document.querySelector(selector)?.childElementCount,
+      { timeout: 60000 }, numbers);
     await networkIdle(page);
-    await page.evaluate(() => document.querySelector('table.live-room').scrollIntoView());
+    await page.evaluate((selector) => document.querySelector(selector).scrollIntoView(), picture);
     const times = [];
     for (let tap = 0; tap < kTaps; ++tap) {
       await new Promise((resolve) => setTimeout(resolve, 300));
-      const point = await page.evaluate((fraction) => {
-        const canvas = [...document.querySelectorAll('table.live-room canvas')]
+      const point = await page.evaluate((fraction, pictures, written) => {
+        const canvas = [...document.querySelectorAll(pictures)]
           .find((panel) => panel.getBoundingClientRect().bottom <= innerHeight);
         const box = canvas.getBoundingClientRect();
         window.tapped = new Promise((resolve) => {
@@ -277,11 +281,11 @@ async function tapToNumbers(browser, url) {
             new MutationObserver((changes, observer) => {
               observer.disconnect();
               resolve(performance.now() - down);
-            }).observe(document.getElementById('inspector-said'), { childList: true });
+            }).observe(document.querySelector(written), { childList: true });
           }, { once: true, capture: true });
         });
         return { x: box.left + box.width * fraction, y: box.top + box.height * fraction };
-      }, 0.2 + 0.6 * (tap / kTaps));
+      }, 0.2 + 0.6 * (tap / kTaps), picture, numbers);
       await page.touchscreen.tap(point.x, point.y);
       times.push(await page.evaluate(() => window.tapped));
     }
@@ -332,6 +336,7 @@ const longestTasks = Object.fromEntries(pages.map((page) => [page, []]));
 let keyAnswers = [];
 let panelAnswers = [];
 let tapAnswers = [];
+let historyAnswers = [];
 try {
   await load(browser, host.url('empty-webgl.html'));  // warms the browser, not counted
   for (let round = 0; round < kRounds; ++round) {
@@ -350,7 +355,10 @@ try {
   keyAnswers = await keyToPicture(browser, host.url('masking.html'), watchKeys);
   panelAnswers = await keyToPicture(browser, host.url('how-it-works.html#live-room'), watchPanels,
     'table.live-room');
-  tapAnswers = await tapToNumbers(browser, host.url('how-it-works.html#live-room'));
+  tapAnswers = await tapToNumbers(browser, host.url('how-it-works.html#live-room'),
+    { picture: 'table.live-room canvas', numbers: '#inspector-said' });
+  historyAnswers = await tapToNumbers(browser, host.url('how-it-works.html#live-room'),
+    { picture: '.history-frame canvas', numbers: '.history' });
   const port = Number(new URL(browser.wsEndpoint()).port);
   for (const page of auditedPages) {
     for (let run = 0; run < kLighthouseWarmUps + kLighthouseRuns; ++run) {
@@ -406,10 +414,13 @@ for (const [what, answers] of [['masking.html, last draw', keyAnswers],
     `${answers.filter((answer) => answer.sameFrame).length} of ${answers.length} ` +
     'drawn in the first frame after the key');
 }
-console.log(`Tap to numbers in how-it-works.html's inspector, ${tapAnswers.length} taps: ` +
-  `${median(tapAnswers).toFixed(1)} ms (median), ${percentile(tapAnswers, 0.95).toFixed(1)} ms ` +
-  `(p95); ${tapAnswers.filter((ms) => ms < 1000 / 60).length} of ${tapAnswers.length} ` +
-  'within one frame (16.7 ms)');
+for (const [what, answers] of [['how-it-works.html\'s inspector', tapAnswers],
+  ['how-it-works.html\'s pixel history', historyAnswers]]) {
+  console.log(`Tap to numbers in ${what}, ${answers.length} taps: ` +
+    `${median(answers).toFixed(1)} ms (median), ${percentile(answers, 0.95).toFixed(1)} ms ` +
+    `(p95); ${answers.filter((ms) => ms < 1000 / 60).length} of ${answers.length} ` +
+    'within one frame (16.7 ms)');
+}
 console.log();
 if (kLighthouseRuns > 0) {
   console.log(`Lighthouse mobile performance, median of ${kLighthouseRuns} after ${kLighthouseWarmUps} warm-up runs:`);

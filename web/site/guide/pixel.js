@@ -7,7 +7,9 @@
 // to 1, kept to 0 to 1), and set beside what the frame holds, which keeps
 // whole numbers from 0 to 255: a GPU may round a blend either way, so a sum
 // may differ from the frame by one step.
-import { kBlendFactors, nameOf } from './gl-names.js';
+import { blend, factorName, toByte, unit, usesAlpha } from './blend.js';
+import { kBlendFactors } from './gl-names.js';
+import { arrowsMovePixel, choosePixel, onPixel, pixel, pixelUnder } from './pixel-choice.js';
 import { liveRoom as room } from './room.js';
 
 const inspector = document.getElementById('inspector');
@@ -19,32 +21,12 @@ const said = document.getElementById('inspector-said');
 const compact = document.getElementById('pixel-compact');
 const menus = [...document.querySelectorAll('.factors select')];
 
-// glBlendFunc's factors, by GL's names and values; each gives its four
-// channels from the source s and the destination d, RGBA in 0 to 1.
-const kFactors = new Map([
-  [0x0000, () => [0, 0, 0, 0]],
-  [0x0001, () => [1, 1, 1, 1]],
-  [0x0300, (s) => s],
-  [0x0301, (s) => s.map((c) => 1 - c)],
-  [0x0306, (s, d) => d],
-  [0x0307, (s, d) => d.map((c) => 1 - c)],
-  [0x0302, (s) => [s[3], s[3], s[3], s[3]]],
-  [0x0303, (s) => Array(4).fill(1 - s[3])],
-  [0x0304, (s, d) => [d[3], d[3], d[3], d[3]]],
-  [0x0305, (s, d) => Array(4).fill(1 - d[3])],
-]);
-const factorByValue = new Map([...kFactors].map(([value, of]) =>
-  [value, { name: nameOf(kBlendFactors, value), of }]));
 const factorByName = new Map([...kBlendFactors].map(([value, name]) => [name, value]));
-const usesAlpha = (value) => factorByValue.get(value).name.includes('ALPHA');
 const kRounding = 1;  // of 255: GL may round a blend either way
 
-let pixel = { x: 320, y: 240 };  // from the top left of the 640 x 480 screen
 let markers = [];
 let texelsOf = null;  // the last step of the frame whose passes were drawn again in white
 
-const unit = (bytes) => bytes.map((byte) => byte / 255);
-const toByte = (value) => Math.round(Math.min(1, Math.max(0, value)) * 255);
 const rgb = (colour) => colour.slice(0, 3);
 const fixed = (value, digits) => Number(value.toFixed(digits));
 const triple = (values, digits) =>
@@ -91,16 +73,6 @@ function showLines(texts) {
   }
 }
 
-// One pass of the blend: source × factor + destination × factor.
-function blend(source, destination, [sourceFactor, destinationFactor]) {
-  const s = unit(source);
-  const d = unit(destination);
-  const sf = factorByValue.get(sourceFactor).of(s, d);
-  const df = factorByValue.get(destinationFactor).of(s, d);
-  const sum = s.map((c, i) => c * sf[i] + d[i] * df[i]);
-  return { s, d, sf, df, sum, bytes: sum.map(toByte) };
-}
-
 function holds(worked, read) {
   const difference = rgb(worked).map((value, i) => read[i] - value);
   return { holds: difference.every((d) => Math.abs(d) <= kRounding), difference };
@@ -109,7 +81,7 @@ function holds(worked, read) {
 // One pass written out: its sum with the pixel's own numbers, and whether
 // the frame holds what it gives.
 function passLines(result, names, factors, read) {
-  const [sourceName, destinationName] = factors.map((value) => factorByValue.get(value).name);
+  const [sourceName, destinationName] = factors.map(factorName);
   const check = holds(result.bytes, read);
   return [
     [`${names.result} = ${names.source} × ${sourceName} + ${names.destination} × ` +
@@ -150,11 +122,12 @@ function read(frames, at) {
     }
   }
   const [scene, afterMask, final, maskTexel, crosshairTexel] = frames.pixelOf(
-    [at.scene.picture, at.afterMask.picture, at.final.picture, ...texels], pixel.x, pixel.y);
+    [at.scene.picture, at.afterMask.picture, at.final.picture, ...texels], pixel().x, pixel().y);
   return { scene, afterMask, final, maskTexel, crosshairTexel };
 }
 
-function show({ announce = false } = {}) {
+function show(announce = false) {
+  const { x, y } = pixel();
   const frames = room.recorder();
   const at = frames && room.panelSteps(frames.steps);
   if (!at) {
@@ -198,7 +171,7 @@ function show({ announce = false } = {}) {
   ]);
 
   const holdsBoth = holds(first.bytes, afterMask).holds && holds(second.bytes, final).holds;
-  const summary = `Pixel ${pixel.x}, ${pixel.y}: scene ${rgb(scene).join(', ')}; mask ` +
+  const summary = `Pixel ${x}, ${y}: scene ${rgb(scene).join(', ')}; mask ` +
     `${rgb(maskTexel).join(', ')}; ${tinted ? `colour ${rgb(colour).join(', ')}; ` : ''}` +
     `after the mask pass ${rgb(afterMask).join(', ')}; crosshair ` +
     `${rgb(crosshairTexel).join(', ')}; final ${rgb(final).join(', ')}; ` +
@@ -207,15 +180,15 @@ function show({ announce = false } = {}) {
     said.textContent = summary;
   }
   if (compact) {
-    compact.textContent = `(${pixel.x}, ${pixel.y}): scene ${rgb(scene).join(', ')} → ` +
+    compact.textContent = `(${x}, ${y}): scene ${rgb(scene).join(', ')} → ` +
       `after the mask ${rgb(afterMask).join(', ')} → final ${rgb(final).join(', ')}`;
   }
-  where.textContent = `(${pixel.x}, ${pixel.y})`;
+  where.textContent = `(${x}, ${y})`;
   // On the picture, inside the panel's border.
   for (const marker of markers) {
     const border = parseFloat(getComputedStyle(marker.previousElementSibling).borderLeftWidth);
-    marker.style.left = `calc(${border}px + (100% - ${2 * border}px) * ${(pixel.x + 0.5) / room.width})`;
-    marker.style.top = `calc(${border}px + (100% - ${2 * border}px) * ${(pixel.y + 0.5) / room.height})`;
+    marker.style.left = `calc(${border}px + (100% - ${2 * border}px) * ${(x + 0.5) / room.width})`;
+    marker.style.top = `calc(${border}px + (100% - ${2 * border}px) * ${(y + 0.5) / room.height})`;
   }
 }
 
@@ -227,31 +200,14 @@ function showFactors(factors) {
   }
 }
 
-function moveTo(x, y, announce) {
-  pixel = {
-    x: Math.min(room.width - 1, Math.max(0, Math.floor(x))),
-    y: Math.min(room.height - 1, Math.max(0, Math.floor(y))),
-  };
-  show({ announce });
-}
-
-// The pixel under a pointer: its place in the picture itself, inside the
-// panel's border.
+// The pixel under a pointer, in the picture inside the panel's border.
 function pointAt(event, announce) {
   const canvas = event.target.closest?.('canvas');
   if (!room.panels().includes(canvas)) {
     return;
   }
-  const box = canvas.getBoundingClientRect();
-  const style = getComputedStyle(canvas);
-  const left = box.left + parseFloat(style.borderLeftWidth) + parseFloat(style.paddingLeft);
-  const top = box.top + parseFloat(style.borderTopWidth) + parseFloat(style.paddingTop);
-  const width = box.width - (left - box.left) - parseFloat(style.borderRightWidth) -
-    parseFloat(style.paddingRight);
-  const height = box.height - (top - box.top) - parseFloat(style.borderBottomWidth) -
-    parseFloat(style.paddingBottom);
-  moveTo((event.clientX - left) / width * room.width, (event.clientY - top) / height * room.height,
-    announce);
+  const { x, y } = pixelUnder(event, canvas, room.width, room.height);
+  choosePixel(x, y, { announce });
 }
 
 function choose(index, source, destination) {
@@ -291,16 +247,8 @@ for (const button of document.querySelectorAll('[data-factors]')) {
   });
 }
 
-const steps = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
-inspector.addEventListener('keydown', (event) => {
-  const step = steps[event.key];
-  if (!step) {
-    return;
-  }
-  event.preventDefault();
-  const by = event.shiftKey ? 10 : 1;
-  moveTo(pixel.x + step[0] * by, pixel.y + step[1] * by, true);
-});
+arrowsMovePixel(inspector);
+onPixel((chosen) => show(chosen.announce));
 
 const table = document.querySelector('table.live-room');
 // A tap or a click is a choice, and is said; a mouse passing over is not.
@@ -316,7 +264,7 @@ const kSettled = 100;  // ms
 let settling = 0;
 room.onFrame(() => {
   clearTimeout(settling);
-  settling = setTimeout(show, kSettled);
+  settling = setTimeout(() => show(), kSettled);
   if (markers.length === 0) {
     showFactors(ownFactors());
     markers = room.panels().map((canvas) => {

@@ -37,6 +37,7 @@ const roomKeys = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', ' '
 const kGlZero = 0;
 
 const listeners = [];
+let lastFrame = null;
 let panels = [];  // the table's canvases, by kPanels
 let canvas = null;  // the program's window
 let context = null;
@@ -89,6 +90,7 @@ const addedPanel = {
         'program\'s frame again.');
     }
     describePanels(at);
+    lastFrame = frame;
     for (const listener of listeners) {
       listener(frame);
     }
@@ -174,6 +176,7 @@ function runWhenReady() {
   }
   module?.stop();
   recorder.reset();
+  lastFrame = null;
   module = runner.start({
     program: 'masking',
     create: downloads.program,
@@ -199,7 +202,10 @@ function runWhenReady() {
 
 let isRoomArea = () => false;
 
+let images = null;  // the program's images as it got them, by name, once here
+
 function start() {
+  downloads.images.then((arrived) => { images = arrived; }, () => {});
   canvas = document.getElementById('canvas');
   const attributes = JSON.parse(canvas.dataset.context);
   context = typeof WebGLRenderingContext === 'undefined' ? null :
@@ -288,10 +294,16 @@ export const liveRoom = {
   height: kHeight,
   panels: () => panels,
   recorder: () => recorder,
+  // The images that the program read, by name, as bytes: its files.
+  files: () => images,
   panelSteps,
-  // After each frame, once its panels show it.
+  // After each frame, once its panels show it; at once with the last frame,
+  // for a part that comes after the room's first frame.
   onFrame(listener) {
     listeners.push(listener);
+    if (lastFrame) {
+      listener(lastFrame);
+    }
   },
   // [source, destination] for a pass (0 or 1), or null for the program's own.
   chooseFactors(index, factors) {
