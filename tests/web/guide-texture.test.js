@@ -151,9 +151,9 @@ suite('section 1: your own file, shown by the real texture program', () => {
       await page.evaluate(() => document.getElementById('texture-panel').focus());
       await page.press('ArrowUp', 3);
       await page.press('ArrowLeft', 3);
-      await until(page, () => /^Pixel 317, 237 /.test(document.getElementById('texture-said').textContent));
+      await until(page, () => /^Pixel 317, 237: /.test(document.getElementById('texture-said').textContent));
       const said = await page.evaluate(() => document.getElementById('texture-said').textContent);
-      assert.ok(near(red, said.match(/\d+/g).slice(2).map(Number)), said);
+      assert.ok(near(red, said.match(/\((\d+), (\d+), (\d+)\)\.$/).slice(1).map(Number)), said);
 
       await pick(page, file('deep.tga', tgaHeader(8, 8, 16)));
       await until(page, () => /does not load/.test(document.getElementById('texture-status').textContent));
@@ -161,6 +161,65 @@ suite('section 1: your own file, shown by the real texture program', () => {
         'texture program still shows quadrants.tga as its Image.tga.');
       assertShows(await panelAt(page, quadrantProbes.map(([point]) => point)), quadrantProbes);
     });
+
+  test('traces a pixel of a picked file to its texels, whose bytes are the file\'s, and ' +
+    'marks them in the reader', async () => {
+    const page = await pages.open({}, undefined, { withSiteImages: true });
+    await reachTheSection(page);
+    // A texel of its own colour each, stored top row first after an
+    // identification field: the texels' places in the file are not the
+    // plainest ones.
+    const bytes = tga(16, 16, (x, y) => [x * 16, y * 16, 128 + x + y],
+      { topDown: true, identification: 'a gradient' });
+    await pick(page, file('gradient.tga', bytes));
+    await until(page, () => /showing gradient\.tga/.test(document.getElementById('texture-status').textContent));
+
+    const [x, y] = onSquare(0.3, -0.2);
+    const point = await page.evaluate((px, py) => {
+      const panel = document.querySelector('#texture-panel canvas');
+      panel.scrollIntoView({ block: 'center' });
+      const box = panel.getBoundingClientRect();
+      return [box.left + 1 + (px + 0.5) * (box.width - 2) / 640,
+        box.top + 1 + (py + 0.5) * (box.height - 2) / 480].map(Math.round);
+    }, x, y);
+    await page.clickAt(...point);
+    await until(page, () => {
+      const shown = document.getElementById('texture-pixel').textContent.match(/\d+/g).join(',');
+      return document.querySelector('#texture-history .history-steps')?.dataset.pixel === shown &&
+        shown !== '320,240';
+    });
+    const lines = await page.evaluate(() => [...document.querySelectorAll(
+      '#texture-history .texel-lines code')].map((code) => code.textContent));
+    assert.ok(lines.length > 0, 'no texel of level 0 in the history');
+    for (const line of lines) {
+      const match = /^Image\.tga texel \((\d+), (\d+)\): offset ([\d,]+), bytes ([0-9a-f ]+) \(/.exec(line);
+      assert.ok(match, `not a texel line: ${line}`);
+      const at = Number(match[3].replaceAll(',', ''));
+      const stored = match[4].trim().split(' ').map((byte) => parseInt(byte, 16));
+      assert.deepEqual([...bytes.subarray(at, at + stored.length)], stored,
+        `${line}: the file holds other bytes there`);
+    }
+
+    // The first texel's bytes, shown in the reader.
+    const button = await page.evaluate(() => {
+      const first = document.querySelector('#texture-history button.offset');
+      first.scrollIntoView({ block: 'center' });
+      const box = first.getBoundingClientRect();
+      return [box.left + box.width / 2, box.top + box.height / 2].map(Math.round);
+    });
+    await page.clickAt(...button);
+    await until(page, () => document.activeElement?.matches('#tga-bytes mark'));
+    const at = Number(/offset ([\d,]+)/.exec(lines[0])[1].replaceAll(',', ''));
+    assert.deepEqual(await page.evaluate(() => ({
+      name: document.getElementById('tga-name').textContent,
+      marked: [...document.querySelectorAll('#tga-bytes mark')]
+        .map((mark) => mark.lastChild.textContent).join(' '),
+    })), {
+      name: `gradient.tga, ${bytes.length.toLocaleString('en')} bytes`,
+      marked: [...bytes.subarray(at, at + 3)].map((byte) => byte.toString(16).padStart(2, '0'))
+        .join(' '),
+    });
+  });
 
   test('marks a file\'s bytes at an offset in the reader, and moves the focus there', async () => {
     const page = await pages.open({}, undefined, { withSiteImages: true });
@@ -208,7 +267,7 @@ suite('section 1: your own file, shown by the real texture program', () => {
           y: box.top + 1 + (py + 0.5) * (box.height - 2) / 480 };
       }, x, y);
       await page.clickAt(point.x, point.y);
-      await until(page, () => /^Pixel \d+, \d+ .*: red 230, green 210, blue 40\.$/.test(
+      await until(page, () => /^Pixel \d+, \d+: .*\(230, 210, 40\)\.$/.test(
         document.getElementById('texture-said').textContent));
       const layout = await page.evaluate(() => {
         const reader = document.querySelector('.tga-reader').getBoundingClientRect();

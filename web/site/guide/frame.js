@@ -16,9 +16,10 @@
 
 const kGatherWidth = 64;  // pixels of pictures read back at once
 
-// Kept pictures: the frame after each step, and the page's replays. Each
-// has the window's own format, RGBA or RGB (a program that asks for no alpha
-// has no alpha in its window), which WebGL's copies from it require.
+// Kept pictures: the frame after each step, and the page's replays. A copy
+// of the window keeps the window's format, RGBA or RGB (a program that asks
+// for no alpha has none there), as WebGL's copies require; the page's own
+// pictures are RGBA, which every GPU can draw into.
 class Picture {
   constructor(gl, width, height, { depth = false, format = gl.RGBA } = {}) {
     this.width = width;
@@ -233,13 +234,13 @@ export class FrameRecorder {
   picture(name, { depth = false, width = this.width, height = this.height } = {}) {
     const { kept } = this.gpu();
     if (!kept.has(name)) {
-      kept.set(name, new Picture(this.gl, width, height, { depth, format: this.format }));
+      kept.set(name, new Picture(this.gl, width, height, { depth }));
       this.restore();
     }
     return kept.get(name);
   }
 
-  // The window as it stands, into `picture` too.
+  // The window as it stands, into `picture` too (a window with alpha only).
   copyWindowInto(picture) {
     const gl = this.gl;
     gl.activeTexture(gl.TEXTURE1);

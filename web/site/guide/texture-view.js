@@ -18,7 +18,8 @@
 // a context holds the program's texture and the recorder's pictures.
 import * as runner from '../program-pages/runner.js';
 import { FrameRecorder } from './frame.js';
-import * as tracing from './history.js';
+import { historyOf, historySaid, showHistory } from './history.js';
+import { pixelUnder } from './pixel-choice.js';
 import { onOpened, showFile } from './tga-file.js';
 
 const kWidth = 640;
@@ -32,7 +33,6 @@ const caption = document.getElementById('texture-caption');
 const status = document.getElementById('texture-status');
 const tracer = document.getElementById('texture-trace');
 const where = document.getElementById('texture-pixel');
-const colour = document.getElementById('texture-colour');
 const historyBox = document.getElementById('texture-history');
 const said = document.getElementById('texture-said');
 const contextAttributes = JSON.parse(document.getElementById('texture-canvas').dataset.context);
@@ -230,45 +230,30 @@ function noWebGL() {
     'in another browser.');
 }
 
-// The chosen pixel: its colour in the frame, and its history, where the
-// guide's tracing has come.
+// The chosen pixel's history: the steps of the frame that wrote it, down
+// to its texels' bytes in the file, each of which opens in the reader.
 function trace({ announce = false } = {}) {
   const recorder = run?.recorder;
-  const last = recorder?.steps.at(-1);
-  if (!last || run.lost) {
+  if (!recorder?.steps.length || !run.files || run.lost) {
     return;
   }
-  const [rgba] = recorder.pixelOf([last.picture], pixel.x, pixel.y);
-  const [r, g, b] = rgba;
+  const { files, name, size } = run;
+  const history = historyOf(recorder, files, pixel.x, pixel.y);
+  showHistory(historyBox, history, {
+    // The program's Image.tga is the file opened, under its own name.
+    onOffset(file, offset, length) {
+      const bytes = files.get(file);
+      const own = file === kImage;
+      showFile(own ? name : file, bytes, { mark: { offset, length },
+        size: own ? size ?? bytes.length : bytes.length });
+    },
+  });
   where.textContent = `(${pixel.x}, ${pixel.y})`;
-  colour.replaceChildren(`: (${r}, ${g}, ${b}) `, swatch(rgba));
   marker.style.left = onPicture(pixel.x + 0.5, kWidth, 'Left');
   marker.style.top = onPicture(pixel.y + 0.5, kHeight, 'Top');
-  if (tracing.historyOf && run.files) {
-    const files = run.files;
-    const name = run.name;
-    const size = run.size ?? files.get(kImage)?.length;
-    tracing.showHistory(historyBox, tracing.historyOf(recorder, files, pixel.x, pixel.y), {
-      onOffset(file, offset, length) {
-        const bytes = files.get(file);
-        if (bytes) {
-          showFile(file === kImage ? name : file, bytes, { mark: { offset, length },
-            size: file === kImage ? size : bytes.length });
-        }
-      },
-    });
-  }
   if (announce) {
-    said.textContent = `Pixel ${pixel.x}, ${pixel.y} of the texture program's frame: ` +
-      `red ${r}, green ${g}, blue ${b}.`;
+    said.textContent = historySaid(history);
   }
-}
-
-function swatch([r, g, b]) {
-  const box = document.createElement('span');
-  box.className = 'swatch';
-  box.style.background = `rgb(${r} ${g} ${b})`;
-  return box;
 }
 
 // A place on the picture, inside the panel's border, as CSS.
@@ -285,17 +270,9 @@ function moveTo(x, y, announce) {
   trace({ announce });
 }
 
-// The pixel under a pointer: its place in the picture itself, inside the
-// panel's border.
 function pointAt(event, announce) {
-  const box = panel.getBoundingClientRect();
-  const style = getComputedStyle(panel);
-  const inset = (side) => parseFloat(style[`border${side}Width`]) +
-    parseFloat(style[`padding${side}`]);
-  const width = box.width - inset('Left') - inset('Right');
-  const height = box.height - inset('Top') - inset('Bottom');
-  moveTo((event.clientX - box.left - inset('Left')) / width * kWidth,
-    (event.clientY - box.top - inset('Top')) / height * kHeight, announce);
+  const { x, y } = pixelUnder(event, panel, kWidth, kHeight);
+  moveTo(x, y, announce);
 }
 
 // A tap or a click is a choice, and is said; a mouse passing over is not,
