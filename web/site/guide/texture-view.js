@@ -133,6 +133,7 @@ function startOn(images) {
       print: (line) => printed.push(line),
       exit(code) {
         if (run === current) {
+          figure.hidden = drawn === null;
           say(`The texture program ended with exit status ${code}` +
             `${printed.length ? ` (${printed.join('; ')})` : ''}; reload the page to start it again.`);
         }

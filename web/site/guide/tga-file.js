@@ -150,7 +150,7 @@ async function present(pick, { name: fileName, size, bytes, mark = null }) {
   if (pick !== picks) {
     return verdictLine;
   }
-  name.textContent = `${fileName}, ${size.toLocaleString('en')} bytes`;
+  name.textContent = `${fileName}, ${number(size)} bytes`;
   const kindLine = lines.find((line) => line.startsWith('kind\t'));
   kind.textContent = kindLine?.slice('kind\t'.length) ?? '';
   rows.replaceChildren(...lines.filter((line) => line.startsWith('row\t')).map((line) => {
@@ -193,8 +193,8 @@ function showBytes(fileName, bytes, mark) {
   }
   const { offset, length } = mark;
   const end = Math.min(bytes.length, offset + length);
-  bytesTitle.textContent = `${fileName}, bytes ${offset} to ${end - 1} marked, and the ` +
-    'rows around them:';
+  bytesTitle.textContent = `${fileName}, bytes ${number(offset)} to ${number(end - 1)} ` +
+    'marked, and the rows around them:';
   const first = Math.max(0, Math.floor(offset / kRowBytes) - kRowsAround) * kRowBytes;
   const last = Math.min(bytes.length, (Math.floor((end - 1) / kRowBytes) + kRowsAround + 1) *
     kRowBytes);
@@ -204,7 +204,7 @@ function showBytes(fileName, bytes, mark) {
   for (let row = first; row < last; row += kRowBytes) {
     const tr = document.createElement('tr');
     const at = document.createElement('td');
-    at.textContent = String(row);
+    at.textContent = number(row);
     const cell = document.createElement('td');
     for (let group = row; group < Math.min(last, row + kRowBytes); group += kGroupBytes) {
       const code = document.createElement('code');
@@ -224,7 +224,7 @@ function showBytes(fileName, bytes, mark) {
             highlight.tabIndex = -1;
             const label = document.createElement('span');
             label.className = 'visually-hidden';
-            label.textContent = `marked, ${end - offset} bytes from offset ${offset}: `;
+            label.textContent = `marked, ${end - offset} bytes from offset ${number(offset)}: `;
             highlight.append(label);
           }
           highlight.append(text);
@@ -243,6 +243,7 @@ function showBytes(fileName, bytes, mark) {
 }
 
 const hexOf = (byte) => byte.toString(16).padStart(2, '0');
+const number = (value) => value.toLocaleString('en');
 
 document.getElementById('open-tga').addEventListener('click', () => picker.click());
 picker.addEventListener('change', () => {
