@@ -16,15 +16,18 @@
 
 const kGatherWidth = 64;  // pixels of pictures read back at once
 
-// Kept pictures: the frame after each step, and the page's replays.
+// Kept pictures: the frame after each step, and the page's replays. A copy
+// of the window keeps the window's format, RGBA or RGB (a program that asks
+// for no alpha has none there), as WebGL's copies require; the page's own
+// pictures are RGBA, which every GPU can draw into.
 class Picture {
-  constructor(gl, width, height, { depth = false } = {}) {
+  constructor(gl, width, height, { depth = false, format = gl.RGBA } = {}) {
     this.width = width;
     this.height = height;
     this.texture = gl.createTexture();
     gl.activeTexture(gl.TEXTURE1);
     gl.bindTexture(gl.TEXTURE_2D, this.texture);
-    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+    gl.texImage2D(gl.TEXTURE_2D, 0, format, width, height, 0, format, gl.UNSIGNED_BYTE, null);
     for (const [parameter, value] of [[gl.TEXTURE_MIN_FILTER, gl.NEAREST],
       [gl.TEXTURE_MAG_FILTER, gl.NEAREST], [gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE],
       [gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE]]) {
@@ -60,6 +63,7 @@ export class FrameRecorder {
     this.gl = gl;
     this.width = width;
     this.height = height;
+    this.format = gl.getContextAttributes()?.alpha === false ? gl.RGB : gl.RGBA;
     this.module = null;  // the run, once started (attach)
     this.number = 0;  // frames drawn so far
     this.steps = [];  // the last whole frame's steps
@@ -137,7 +141,7 @@ export class FrameRecorder {
           opaque: gl.getUniformLocation(program, 'opaque') },
         snapshots: [],  // by step
         kept: new Map(),  // the page's own pictures, by name
-        gathered: new Picture(gl, kGatherWidth, 1),
+        gathered: new Picture(gl, kGatherWidth, 1, { format: this.format }),
         anisotropy: gl.getExtension('EXT_texture_filter_anisotropic'),
       };
       this.restore();
@@ -190,7 +194,7 @@ export class FrameRecorder {
     const gl = this.gl;
     const { snapshots } = this.gpu();
     step.index = this.building.length;
-    snapshots[step.index] ??= new Picture(gl, this.width, this.height);
+    snapshots[step.index] ??= new Picture(gl, this.width, this.height, { format: this.format });
     step.picture = snapshots[step.index];
     gl.activeTexture(gl.TEXTURE1);
     gl.bindTexture(gl.TEXTURE_2D, step.picture.texture);
@@ -236,7 +240,7 @@ export class FrameRecorder {
     return kept.get(name);
   }
 
-  // The window as it stands, into `picture` too.
+  // The window as it stands, into `picture` too (a window with alpha only).
   copyWindowInto(picture) {
     const gl = this.gl;
     gl.activeTexture(gl.TEXTURE1);
