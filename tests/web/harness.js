@@ -7,7 +7,6 @@
 // Mesa gives them WebGL.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { EventEmitter, once } from 'node:events';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -60,14 +59,10 @@ class TestHost extends StaticHost {
     super(folder);
     this.dropped = new Set();
     this.delays = new Map();  // file -> ms
-    this.asked = new Set();  // every file asked for so far, however it is answered
-    this.arrivals = new EventEmitter();  // 'asked NAME' as a request for NAME comes
   }
 
   serve(request, response) {
     const name = new URL(request.url, 'http://host').pathname.slice(1);
-    this.asked.add(name);
-    this.arrivals.emit(`asked ${name}`);
     if (this.dropped.has(name)) {
       this.requests.push(`${request.method} /${name} (dropped)`);
       request.socket.destroy();
@@ -117,13 +112,6 @@ export class Site {
   // "GET /Image.tga", "HEAD /Image.tga", ... in the order they came.
   get requests() {
     return this.host.requests;
-  }
-
-  // Resolves once `name` has been asked for, before any delay of its answer.
-  async asked(name) {
-    if (!this.host.asked.has(name)) {
-      await once(this.host.arrivals, `asked ${name}`);
-    }
   }
 
   // Puts a file on the server, in place of any of that name.

@@ -235,8 +235,11 @@ suite('texture page', () => {
     { skip: engine === 'webkit' ? 'its driver waits for the page to load' : false }, async () => {
       page = await pages.open({ 'Image.tga': quadrants(ours) }, { wait: false },
         { delays: { 'texture.js': 3000 } });
-      // The page's scripts have run, and the program's is on its way.
-      await page.site.asked('texture.js');
+      // The page's scripts run, the program's is on its way.
+      while (!page.site.requests.includes('GET /program-pages/page.js')) {
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      await new Promise((resolve) => setTimeout(resolve, 500));
       const theirs = [bottomLeft, topRight, bottomRight, topLeft];
       const early = path.join(scratch, 'early.tga');
       fs.writeFileSync(early, quadrants(theirs));
