@@ -446,24 +446,40 @@ export class ProgramPage {
     return this.page.$eval('#notice', (notice) => (notice.hidden ? null : notice.textContent));
   }
 
+  // The screenshot as the browser encoded it, a PNG file.
+  async screenshot() {
+    const png = await this.page.screenshot({ type: 'png' });
+    return Buffer.from(png.buffer, png.byteOffset, png.byteLength);
+  }
+
   async screen() {
-    return new Picture(PNG.sync.read(await this.page.screenshot({ type: 'png' })));
+    return new Picture(PNG.sync.read(await this.screenshot()));
   }
 
   // Takes screenshots until `done` holds for one that the next one repeats,
   // or the time is up; gives the last. A repeated picture is a settled one:
   // a browser may hand key events on faster than it draws their frames.
+  // A file that repeats the last one byte for byte holds its very pixels, and
+  // is not decoded again. The time running out is said in the log: the
+  // caller's own checks judge the picture, but a wait that always runs out
+  // costs its whole timeout on every run.
   async waitForScreen(done, timeout = 20000) {
     const deadline = Date.now() + timeout;
-    let picture = await this.screen();
-    while (Date.now() < deadline) {
-      const next = await this.screen();
-      if (done(picture) && next.equals(picture)) {
-        break;
+    let file = await this.screenshot();
+    let picture = new Picture(PNG.sync.read(file));
+    for (;;) {
+      if (Date.now() >= deadline) {
+        console.log(`waitForScreen: no settled picture met its condition in ${timeout} ms`);
+        return picture;
+      }
+      const nextFile = await this.screenshot();
+      const next = nextFile.equals(file) ? picture : new Picture(PNG.sync.read(nextFile));
+      if (done(picture) && (next === picture || next.equals(picture))) {
+        return picture;
       }
       picture = next;
+      file = nextFile;
     }
-    return picture;
   }
 
   // The status line and the printed lines, once the program has ended.

@@ -2,11 +2,12 @@
 // the page, photos and pictures of other kinds picked or dropped, a
 // high-density screen and a resized tab, judged by the pixels.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe as suite, test } from 'node:test';
+import { promisify } from 'node:util';
 
 import { chromiumOnly, describe, engine, near, programPages, tga, tgaHeader } from './harness.js';
 
@@ -46,12 +47,24 @@ function assertShowsQuadrants(picture, colours, tolerance = 3) {
 
 // A picture file of the four colours in quadrants, width x height, made by
 // ImageMagick, with `extra` options before the file is written.
-function quadrantPicture(file, width, height, [tl, tr, bl, br], extra = []) {
+async function quadrantPicture(file, width, height, [tl, tr, bl, br], extra = []) {
   const half = `${width / 2}x${height / 2}`;
   const rgb = (colour) => `xc:rgb(${colour.join(',')})`;
-  execFileSync('convert', ['(', '-size', half, rgb(tl), rgb(tr), '+append', ')',
+  await promisify(execFile)('convert', ['(', '-size', half, rgb(tl), rgb(tr), '+append', ')',
     '(', '-size', half, rgb(bl), rgb(br), '+append', ')', '-append', ...extra, file]);
   return file;
+}
+
+// A camera's 24-megapixel JPEG, made once for the file (ImageMagick takes
+// seconds over it) when a test first asks for it.
+const photoColours = [bottomRight, topLeft, topRight, bottomLeft];
+let photoFolder;
+let photoMade = null;
+function cameraPhoto() {
+  photoFolder ??= fs.mkdtempSync(path.join(os.tmpdir(), 'web_photo.'));
+  photoMade ??= quadrantPicture(path.join(photoFolder, 'camera.jpg'), 6000, 4000, photoColours,
+    ['-quality', '90']);
+  return photoMade;
 }
 
 // A JPEG file with an EXIF orientation tag (1 to 8), as a camera writes one:
@@ -72,8 +85,15 @@ function tagOrientation(file, orientation) {
   return file;
 }
 
+// One browser for both suites.
+const pages = programPages('texture');
+after(() => {
+  if (photoFolder) {
+    fs.rmSync(photoFolder, { recursive: true, force: true });
+  }
+});
+
 suite('texture page', () => {
-  const pages = programPages('texture');
   let page;
   let scratch;  // the files that the tests drop on the page
 
@@ -190,12 +210,11 @@ suite('texture page', () => {
       window.createImageBitmap = (...args) =>
         decode(...args).finally(() => { window.decoded += args.length > 2 ? 1 : 0; });
     });
-    const photo = quadrantPicture(path.join(scratch, 'slow.jpg'), 6000, 4000,
-      [topRight, topRight, topRight, topRight], ['-quality', '90']);
-    const theirs = [bottomRight, topLeft, bottomLeft, topRight];
+    const slow = await cameraPhoto();
+    const theirs = [topLeft, bottomRight, bottomLeft, topRight];  // each unlike the photo's
     const quick = path.join(scratch, 'quick.tga');
     fs.writeFileSync(quick, quadrants(theirs));
-    await page.pickFile(photo);
+    await page.pickFile(slow);
     await page.pickFile(quick);
     await page.waitFor(() => window.decoded === 1, 60000);
     assertShowsQuadrants(await page.waitForScreen(showsQuadrants(theirs)), theirs);
@@ -287,7 +306,6 @@ suite('texture page', () => {
 });
 
 suite('texture page, a picture of your own', () => {
-  const pages = programPages('texture');
   let page;
   let scratch;
   const theirs = [bottomRight, topLeft, topRight, bottomLeft];
@@ -319,7 +337,7 @@ suite('texture page, a picture of your own', () => {
   for (const { name, file, width, height, via, extra, orientation } of pictures) {
     test(`shows the centre square of ${name}`, async () => {
       await openOurs();
-      let picture = quadrantPicture(path.join(scratch, file), width, height, theirs, extra);
+      let picture = await quadrantPicture(path.join(scratch, file), width, height, theirs, extra);
       if (orientation) {
         picture = tagOrientation(picture, orientation);
       }
@@ -343,8 +361,9 @@ suite('texture page, a picture of your own', () => {
 
   test('keeps a transparent picture\'s alpha: a 32-bit TGA', async () => {
     page = await pages.open({ 'Image.tga': quadrants(ours) });
-    page.site.write('clear.png', fs.readFileSync(quadrantPicture(path.join(scratch, 'clear.png'),
-      64, 32, ours, ['-alpha', 'set', '-channel', 'A', '-evaluate', 'set', '50%', '+channel'])));
+    page.site.write('clear.png', fs.readFileSync(await quadrantPicture(
+      path.join(scratch, 'clear.png'), 64, 32, ours,
+      ['-alpha', 'set', '-channel', 'A', '-evaluate', 'set', '50%', '+channel'])));
     const header = await page.evaluate(async () => {
       const picture = await (await fetch('clear.png')).blob();
       const { pictureToTga } = await import('./program-pages/picture-to-tga.js');
@@ -356,12 +375,11 @@ suite('texture page, a picture of your own', () => {
 
   test('shows a 24-megapixel photo within seconds', async () => {
     await openOurs();
-    const photo = quadrantPicture(path.join(scratch, 'camera.jpg'), 6000, 4000, theirs,
-      ['-quality', '90']);
+    const photo = await cameraPhoto();
     const start = Date.now();
     await page.pickFile(photo);
-    assertShowsQuadrants(await page.waitForScreen(showsQuadrants(theirs, kLossy), 60000), theirs,
-      kLossy);
+    assertShowsQuadrants(await page.waitForScreen(showsQuadrants(photoColours, kLossy), 60000),
+      photoColours, kLossy);
     console.log(`a 24-megapixel JPEG, from pick to picture: ${Date.now() - start} ms`);
   });
 });

@@ -13,8 +13,9 @@ const controls = ['Walk forward', 'Walk back', 'Turn left', 'Turn right', 'Night
 const phone = { width: 390, height: 844, ratio: 2, touch: true };
 const tablet = { width: 1024, height: 768, ratio: 1, touch: true };
 
-// At zoom 13 the facing wall fills the screen; these points miss the buttons.
-const wallFillsTheScreen = (p) => [[0, 0.9], [0, -0.9], [-0.5, 0.3], [0.5, -0.3]]
+// At zoom 13 the facing wall fills the screen; these points miss the buttons
+// (the full-screen button sits at the top's centre, above 0.85).
+const wallFillsTheScreen = (p) => [[0, 0.75], [0, -0.9], [-0.5, 0.3], [0.5, -0.3]]
   .every(([x, y]) => near(wall, p.atNdc(x, y)));
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -112,11 +113,13 @@ suite('masking page on touch screens', () => {
     const pressed = await start(phone);
     await pressed.press('ArrowUp', 30);
     const atWall = await pressed.waitForScreen(wallFillsTheScreen);
+    assert.ok(wallFillsTheScreen(atWall), 'the presses did not reach the wall');
 
     // (While a finger is down its button shows it, so the pictures are
     // compared once it has lifted.)
     const finger = await held.hold('Walk forward');
-    await held.waitForScreen(wallFillsTheScreen);
+    assert.ok(wallFillsTheScreen(await held.waitForScreen(wallFillsTheScreen)),
+      'holding Walk forward did not reach the wall');
     await pause(500);
     await finger.move(phone.width / 2, phone.height / 2);  // lifted elsewhere
     await finger.end();
