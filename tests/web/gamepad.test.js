@@ -89,9 +89,12 @@ suite('masking page with a game controller', () => {
     for (const direction of presses) {
       await pressButton(withController, dpad[direction]);
     }
+    // (Walked and turned a little, the plain-colour room still shows sky,
+    // wall and floor where the start view does: any change is the sign.)
+    const before = await withKeys.screen();
     await typeWhatItPressed(withController, withKeys,
       presses.map((direction) => `Arrow${direction[0].toUpperCase()}${direction.slice(1)}`));
-    const expected = await withKeys.waitForScreen((p) => !showsStartView(p));
+    const expected = await withKeys.waitForScreen((p) => !p.equals(before));
     assert.ok((await withController.waitForScreen((p) => p.equals(expected))).equals(expected),
       'the d-pad and the arrow keys gave different pictures');
   });
