@@ -2,8 +2,11 @@
 // Saves what a visitor sees of one page of the site in WEB_SITE_DIR, with the
 // site's own images, once the program has drawn its first picture; with
 // "touch", as a phone or tablet of that size shows it.
-// Of the guide's page, it saves its live room, from the panels (on a touch
-// screen, the last) to the pixel inspector, pointed at the crosshair's rim.
+// Of the guide's page (how-it-works.html), it saves its live room, from the
+// panels (on a touch screen, the last) to the pixel inspector, pointed at
+// the crosshair's rim; with a part named after a # (how-it-works.html#steps,
+// #history, #filters, #tga-file), that live part of the guide, once the
+// room has drawn (the history pointed at a pixel of the floor).
 import path from 'node:path';
 
 import { ProgramPage, Site, launchBrowser } from './harness.js';
@@ -39,12 +42,42 @@ async function liveRoom(visit) {
   await visit.page.screenshot({ path: output, clip, captureBeyondViewport: true });
 }
 
+// A live part of the guide, whole, once it shows the room's frame.
+async function guidePart(visit, part) {
+  await visit.evaluate(() => document.querySelector('table.live-room').scrollIntoView());
+  await visit.waitFor(() => document.querySelector('table.live-room.running') !== null);
+  const selectors = { steps: '#steps-part', history: '#history-part', filters: '#filters-part',
+    'tga-file': '#tga-file' };
+  const selector = selectors[part];
+  if (!selector) {
+    throw new Error(`no such part of the guide: ${part}`);
+  }
+  await visit.evaluate((s) => document.querySelector(s).scrollIntoView(), selector);
+  if (part === 'history') {
+    await visit.waitFor(() => document.querySelector('.history-steps') !== null);
+    await visit.evaluate(() => document.querySelector('.history-box').focus());
+    await visit.press('ArrowDown', 4);  // 10 at a time: from the crosshair down to the floor
+    await visit.page.keyboard.down('Shift');
+    await visit.press('ArrowDown', 16);
+    await visit.page.keyboard.up('Shift');
+  }
+  await new Promise((resolve) => setTimeout(resolve, 2000));  // its pictures, drawn
+  const clip = await visit.evaluate((s) => {
+    const box = document.querySelector(s).getBoundingClientRect();
+    return { x: 0, y: box.top + scrollY - 8, width: innerWidth, height: box.height + 16 };
+  }, selector);
+  await visit.page.screenshot({ path: output, clip, captureBeyondViewport: true });
+}
+
 const browser = await launchBrowser();
 const site = await new Site({}, { withSiteImages: true }).start();
 try {
-  const program = path.basename(page, '.html');
+  const [name, part] = page.split('#');
+  const program = path.basename(name, '.html');
   const visit = await ProgramPage.open(browser, site, program, { width, height, touch });
-  if (program === 'how-it-works') {
+  if (program === 'how-it-works' && part) {
+    await guidePart(visit, part);
+  } else if (program === 'how-it-works') {
     await liveRoom(visit);
   } else {
     // The first picture is up once two screenshots in a row agree and show more than black.
