@@ -467,34 +467,27 @@ suite('the guide\'s live room', () => {
     assert.equal(await page.evaluate(() => window.spoken), 0, 'a passing mouse was spoken');
 
     // By the picture's corners, not its border's: the first and the last
-    // whole screen pixels inside the border that fall well inside a pixel
-    // of the frame (a browser may place a pointer a little off the pixel).
-    const frameAt = (at, from, size, pixels) => (at - from) / size * pixels;
-    const wellInside = (start, step, from, size, pixels) => {
-      for (let at = start; ; at += step) {
-        const frame = frameAt(at, from, size, pixels);
-        if (frame % 1 > 0.25 && frame % 1 < 0.75) {
-          return at;
-        }
-      }
-    };
-    const corners = [
-      [wellInside(Math.ceil(box.left), 1, box.left, box.width, 640),
-        wellInside(Math.ceil(box.top), 1, box.top, box.height, 480)],
-      [wellInside(Math.ceil(box.left + box.width) - 1, -1, box.left, box.width, 640),
-        wellInside(Math.ceil(box.top + box.height) - 1, -1, box.top, box.height, 480)],
-    ];
-    // (A driver may put the pointer on the pixel's corner or on its centre.)
+    // whole screen pixels inside the border. A browser may place the
+    // pointer a little off where the driver put it, so the pixel expected
+    // is the one under the point that the page was told of.
+    await page.evaluate(() => addEventListener('pointerdown', (event) => {
+      window.pointedAt = [event.clientX, event.clientY];
+    }, true));
+    const frameAt = (at, from, size, pixels) => Math.floor((at - from) / size * pixels);
+    const corners = [[Math.ceil(box.left) + 1, Math.ceil(box.top) + 1],
+      [Math.ceil(box.left + box.width) - 2, Math.ceil(box.top + box.height) - 2]];
     for (const [x, y] of corners) {
-      const expected = [0, 0.5].flatMap((dx) => [0, 0.5].map((dy) =>
-        `(${Math.floor(frameAt(x + dx, box.left, box.width, 640))}, ` +
-        `${Math.floor(frameAt(y + dy, box.top, box.height, 480))})`));
-      assert.match(expected[0], /^\(([0-3]|63[6-9]), ([0-3]|47[6-9])\)$/);
       const before = await page.evaluate(() => window.spoken);
       await page.clickAt(x, y);
-      await until(page, (candidates) => candidates.includes(
-        document.querySelector('#inspector output').textContent), expected);
+      await until(page, () => window.pointedAt);
+      const [atX, atY] = await page.evaluate(() => window.pointedAt);
+      const expected = `(${frameAt(atX, box.left, box.width, kWidth)}, ` +
+        `${frameAt(atY, box.top, box.height, kHeight)})`;
+      assert.match(expected, /^\(([0-4]|63[5-9]), ([0-4]|47[5-9])\)$/);
+      await until(page, (said) => document.querySelector('#inspector output').textContent === said,
+        expected);
       await until(page, (count) => window.spoken > count, before);
+      await page.evaluate(() => { window.pointedAt = null; });
     }
     await page.evaluate(() => document.getElementById('inspector').focus());
     const before = await page.evaluate(() => window.spoken);

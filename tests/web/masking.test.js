@@ -89,15 +89,15 @@ suite('masking page', () => {
       'turning back did not give back the wall view');
   });
 
-  test('ignores other keys, never scrolls, and ends with status 0 on Escape', async () => {
+  test('ignores other keys, never scrolls, lets Tab leave, and ends with status 0 on Escape',
+    async () => {
     const first = await start();
     await page.press(' ');
     const night = await page.waitForScreen((p) => shows(p, skyProbe, black));
     await page.press(' ');
     await page.waitForScreen((p) => p.equals(first));
 
-    for (const key of ['a', 'q', 'Enter', 'Tab', 'F1', 'Home', 'PageUp', 'PageDown', 'End',
-      'Insert']) {
+    for (const key of ['a', 'q', 'Enter', 'F1', 'Home', 'PageUp', 'PageDown', 'End', 'Insert']) {
       await page.press(key);
     }
     // Keys are handled in order, so the picture after a space shows whether
@@ -109,6 +109,14 @@ suite('masking page', () => {
     await page.waitForScreen((p) => p.equals(first));
     const { left, top, scrollX, scrollY } = await page.layout();
     assert.deepEqual({ left, top, scrollX, scrollY }, { left: 0, top: 0, scrollX: 0, scrollY: 0 });
+
+    // A keyboard is never trapped in the room: Tab takes the focus away, and
+    // Shift+Tab brings it back, the view as it was (a browser may ring it).
+    await page.press('Tab');
+    assert.equal((await page.layout()).focused, false, 'Tab did not leave the room');
+    await page.pressShifted('Tab');
+    assert.equal((await page.layout()).focused, true, 'Shift+Tab did not come back to the room');
+    assert.ok(showsStartView(await page.screen()), 'Tab changed the view');
 
     await page.press('Escape');
     assert.deepEqual(await page.ending(),

@@ -118,20 +118,24 @@ async function fetchImage(name, copies) {
   if (packed && isTheFile(head, packed.bytes.length, packed.modified * 1000)) {
     return packed.bytes;
   }
-  const cached = await cachedImage(name);
-  if (cached && isTheFile(head, cached.bytes.length, cached.modified)) {
-    return cached.bytes;
+  if (!head.headers.has('Last-Modified') || !head.headers.has('Content-Length')) {
+    return bytesOf(name, 'reload');
+  }
+  // What the HTTP cache holds, unasked, or else a download that it keeps.
+  const kept = await bytesAndDate(name);
+  if (kept && isTheFile(head, kept.bytes.length, kept.modified)) {
+    return kept.bytes;
   }
   // In full: a file put in place of another with an older date passes a
   // revalidation of what the HTTP cache holds (If-Modified-Since).
   return bytesOf(name, 'reload');
 }
 
-// The HTTP cache's bytes of an image and their date (ms), without asking
-// the server; null where it has none.
-async function cachedImage(name) {
+// An image's bytes and date (ms) as the HTTP cache has them, downloaded
+// only where it has none; null on a failure.
+async function bytesAndDate(name) {
   try {
-    const response = await fetch(name, { cache: 'only-if-cached', mode: 'same-origin' });
+    const response = await fetch(name, { cache: 'force-cache' });
     return response.ok ? {
       bytes: new Uint8Array(await response.arrayBuffer()),
       modified: Date.parse(response.headers.get('Last-Modified')),
