@@ -9,6 +9,7 @@
 // drawn again by the program's GL with a texture of one colour a level, and
 // the shimmer is worked out on the GPU from the frame after the floor's step
 // in two frames one walking step apart, with only a few counts read back.
+import { windowTriangles } from './geometry.js';
 import { kTextureFilters, nameOf } from './gl-names.js';
 import { codeTexture, colourTexture, kLevelColours } from './levels.js';
 import { isMipmapped, levelCode, levelCount, levelSize } from './sampling.js';
@@ -153,9 +154,11 @@ function shader(gl, fragment) {
   return { program, uniform };
 }
 
-// One of our shaders over `viewport` of `picture` (all of it by default), with the two frames' pictures
+// One of our shaders over `viewport` of `picture` (all of it by default),
+// `band` the origin of the counts' band in it, with the two frames' pictures
 // on texture units 1 to 4 (the program uses unit 0 only).
-function run(frames, which, picture, inputs, viewport = [0, 0, picture.width, picture.height]) {
+function run(frames, which, picture, inputs,
+  { viewport = [0, 0, picture.width, picture.height], band = [0, 0] } = {}) {
   const gl = frames.gl;
   const gpu = ours(frames);
   const { program, uniform } = gpu[which];
@@ -175,7 +178,7 @@ function run(frames, which, picture, inputs, viewport = [0, 0, picture.width, pi
     gl.uniform1i(uniform(name), 1 + i);
   }
   gl.uniform2f(uniform('size'), frames.width, frames.height);
-  gl.uniform2f(uniform('band'), viewport[0], viewport[1]);
+  gl.uniform2f(uniform('band'), ...band);
   gl.uniform1f(uniform('changedBy'), (kChangedBy + 0.5) / 255);
   gl.uniform1f(uniform('farCode'), (levelCode(kFarLevel)[1] + 0.5) / 255);
   gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
@@ -256,7 +259,7 @@ function onFrame(frame) {
       sameFilters(before.step.filters, floor.filters) && sameColour(before.step, floor)) {
     const distance = walked(before.step, floor);
     if (distance !== 0) {
-      measure(frames, inputs, keyOf(floor.filters), distance > 0);
+      measure(frames, floor, inputs, keyOf(floor.filters), distance > 0);
       lastStep = { number: frame.number, inputs };
     }
   }
@@ -272,22 +275,40 @@ function onFrame(frame) {
 }
 
 // The step's counts of far-floor pixels and of those that changed, by
-// blocks of 8 x 8 pixels, into the next free band of a picture of the GPU's
-// that holds those of kPending steps; the picture of the shimmer, if it is
+// blocks of 8 x 8 pixels where the floor is, into the next free band of a
+// picture of the GPU's that holds those of kPending steps; the picture of the shimmer, if it is
 // on screen. Reading from the GPU waits for it to finish, and holds up the
 // next frames: the counts are read once the room stands still, or once the
 // picture is full.
-function measure(frames, inputs, key, forward) {
+function measure(frames, floor, inputs, key, forward) {
+  const box = blocksOf(floor.primitive, frames);
+  if (!box) {
+    return;
+  }
   const counts = countsPicture(frames);
-  const rows = frames.height / kBlock;
-  run(frames, 'count', counts, inputs, [0, pending.length * rows, counts.width, rows]);
-  pending.push({ key, forward, resources: frames.gpu() });
+  const band = pending.length * frames.height / kBlock;
+  const [left, bottom, right, top] = box;
+  run(frames, 'count', counts, inputs,
+    { viewport: [left, band + bottom, right - left, top - bottom], band: [0, band] });
+  pending.push({ key, forward, band, box, resources: frames.gpu() });
   if (inView.has('shimmer')) {
     drawShimmer(frames, inputs);
   }
   if (pending.length === kPending) {
     readCounts(frames);
   }
+}
+
+// The blocks of the counts that the floor covers on the screen, [left,
+// bottom, right, top], or null where it is out of sight: only those are
+// counted.
+function blocksOf(primitive, frames) {
+  const corners = windowTriangles(primitive).flat();
+  const within = (values, size) => [Math.max(0, Math.floor(Math.min(...values) / kBlock)),
+    Math.min(size / kBlock, Math.ceil(Math.max(...values) / kBlock))];
+  const [left, right] = within(corners.map((corner) => corner.x), frames.width);
+  const [bottom, top] = within(corners.map((corner) => corner.y), frames.height);
+  return corners.length > 0 && right > left && top > bottom ? [left, bottom, right, top] : null;
 }
 
 const countsPicture = (frames) => frames.picture('filters counts',
@@ -303,18 +324,20 @@ function readCounts(frames) {
   }
   const gl = frames.gl;
   const counts = countsPicture(frames);
-  const band = counts.width * frames.height / kBlock * 4;
-  const pixels = new Uint8Array(band * steps.length);
+  const pixels = new Uint8Array(counts.width * frames.height / kBlock * steps.length * 4);
   gl.bindFramebuffer(gl.FRAMEBUFFER, counts.framebuffer);
   gl.readPixels(0, 0, counts.width, pixels.length / 4 / counts.width, gl.RGBA,
     gl.UNSIGNED_BYTE, pixels);
   frames.restore();
-  for (const [i, step] of steps.entries()) {
+  for (const step of steps) {
+    const [left, bottom, right, top] = step.box;
     let changed = 0;
     let far = 0;
-    for (let at = i * band; at < (i + 1) * band; at += 4) {
-      changed += pixels[at];
-      far += pixels[at + 1];
+    for (let y = step.band + bottom; y < step.band + top; ++y) {
+      for (let at = (y * counts.width + left) * 4; at < (y * counts.width + right) * 4; at += 4) {
+        changed += pixels[at];
+        far += pixels[at + 1];
+      }
     }
     if (far > 0) {
       note(step, changed, far);
@@ -345,6 +368,15 @@ function drawShimmer(frames, inputs) {
   shimmerCanvas.hidden = false;
 }
 
+// A GL name in code that a narrow column may break after its underscores.
+function breakable(name) {
+  const code = document.createElement('code');
+  for (const [i, part] of name.split('_').entries()) {
+    code.append(...(i > 0 ? ['_', document.createElement('wbr')] : []), part);
+  }
+  return code;
+}
+
 function showFigures() {
   const body = shimmerTable.tBodies[0];
   body.replaceChildren();
@@ -356,7 +388,7 @@ function showFigures() {
     const row = body.insertRow();
     const name = document.createElement('th');
     name.scope = 'row';
-    name.textContent = `${filterName(key)}${key === kLinear ? ' (the program\'s)' : ''}`;
+    name.append(breakable(filterName(key)), key === kLinear ? ' (the program\'s)' : '');
     row.append(name);
     row.insertCell().textContent = percent(figure.last);
     row.insertCell().textContent = `${percent(figure.sum / figure.steps)} of ${figure.steps} ` +
@@ -392,7 +424,7 @@ function showChoice(filters) {
   levelsSaid.textContent = mipmapped
     ? `With ${name}, each pixel reads the level that its level of detail picks` +
       `${filters.min >= 0x2702 ? ', or blends the two nearest (a mix of their colours)' : ''}: ` +
-      'the farther and the more sideways the surface, the smaller the level.'
+      'the farther and the more slanted the surface, the smaller the level.'
     : `With ${name}, which reads no mipmaps, every pixel reads level 0: the whole room is ` +
       'level 0\'s colour, however far it is.';
   levelsCanvas.setAttribute('aria-label', `The walls and the floor coloured by the level ` +
