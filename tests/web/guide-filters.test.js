@@ -58,15 +58,25 @@ async function settled(page, selector) {
 const panels = (page) => settled(page, 'table.live-room canvas');
 
 // Clicks, or taps, the middle of what `selector` finds (a radio button's
-// whole line), scrolled into view.
+// whole line), scrolled into view, once it stands still: the room's pixel
+// numbers above may still be filling in, and the page moving with them.
 async function pressOn(page, selector) {
-  const { x, y } = await page.evaluate((found) => {
+  const where = () => page.evaluate((found) => {
     const element = document.querySelector(found).closest('label') ?? document.querySelector(found);
     element.scrollIntoView({ block: 'center' });
     const box = element.getBoundingClientRect();
     return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };
   }, selector);
-  await page.clickAt(x, y);
+  let point = await where();
+  for (;;) {
+    await pause(200);
+    const next = await where();
+    if (next.x === point.x && next.y === point.y) {
+      break;
+    }
+    point = next;
+  }
+  await page.clickAt(point.x, point.y);
 }
 
 const option = (group, value) => `#${group}-filters input[value="${value}"]`;
