@@ -17,6 +17,7 @@ import { liveRoom as room } from './room.js';
 
 const kNearest = 0x2600;
 const kLinear = 0x2601;
+const kNearestMipmapLinear = 0x2702;
 const kLinearMipmapLinear = 0x2703;
 const kAnisotropic = 'anisotropic';
 // What each filter reads, for a learner.
@@ -25,7 +26,7 @@ const kMinFilters = [
   [kLinear, 'four texels of the image itself, weighed'],
   [0x2700, 'one texel of the nearest level'],
   [0x2701, 'four texels of the nearest level, weighed'],
-  [0x2702, 'one texel of each of the two nearest levels, blended'],
+  [kNearestMipmapLinear, 'one texel of each of the two nearest levels, blended'],
   [kLinearMipmapLinear, 'four texels of each of the two nearest levels, blended'],
 ];
 const kMagFilters = [
@@ -423,7 +424,8 @@ function showChoice(filters) {
   const mipmapped = isMipmapped(filters.min);
   levelsSaid.textContent = mipmapped
     ? `With ${name}, each pixel reads the level that its level of detail picks` +
-      `${filters.min >= 0x2702 ? ', or blends the two nearest (a mix of their colours)' : ''}: ` +
+      `${[kNearestMipmapLinear, kLinearMipmapLinear].includes(filters.min)
+        ? ', or blends the two nearest (a mix of their colours)' : ''}: ` +
       'the farther and the more slanted the surface, the smaller the level.'
     : `With ${name}, which reads no mipmaps, every pixel reads level 0: the whole room is ` +
       'level 0\'s colour, however far it is.';
