@@ -29,6 +29,16 @@
 // numbers, and its pixel history from a tap on its frame to the history
 // (TAPS taps each, 30).
 //
+// Then what the guide's shimmer figure (section 6: the far floor's pixels
+// that change in a walking step) costs each frame: the live room walked
+// WALK_STEPS steps (20) forward and as many back, each step's key sent by
+// the room's own button as soon as the last frame is done, on the guide and
+// on the same page without its filters part (guide/filters.js taken out of
+// the modules that come after the room's first frame), ROUNDS times each;
+// the median ms from one frame to the next, with and without, and their
+// ratio. The GPU works while the page waits for the next frame, so this is
+// the time between frames, not the main thread's alone.
+//
 // Then Lighthouse's mobile performance score of each page (its own simulated
 // phone), the median of LIGHTHOUSE_RUNS runs (5) after two that warm the
 // browser: the first loads in a fresh browser compile the software GPU's
@@ -51,6 +61,7 @@ const kLighthouseWarmUps = kLighthouseRuns > 0 ? 2 : 0;
 const kTracedLoads = Number(process.env.TRACED_LOADS ?? 3);
 const kKeyPresses = Number(process.env.KEY_PRESSES ?? 30);
 const kTaps = Number(process.env.TAPS ?? 30);
+const kWalkSteps = Number(process.env.WALK_STEPS ?? 20);
 const kPhone = { width: 412, height: 823, deviceScaleFactor: 1.75, isMobile: true, hasTouch: true };
 const kSlow4g = {
   offline: false, latency: 150,
@@ -295,6 +306,40 @@ async function tapToNumbers(browser, url, { picture, numbers }) {
   }
 }
 
+// ms from each frame of the guide's live room to the next, walking
+// kWalkSteps steps forward and back with its buttons, each press as soon as
+// the last frame is done. With `filters`, once section 6's part runs.
+async function walkFrames(browser, url, filters) {
+  const { context, page } = await phonePage(browser);
+  try {
+    await page.goto(url);
+    await page.evaluate(() => document.querySelector('table.live-room').scrollIntoView());
+    await page.waitForSelector(filters ? '#filters-part.running' : 'table.live-room.running',
+      { timeout: 60000 });
+    await networkIdle(page);
+    return await page.evaluate(async (steps) => {
+      const frames = (await import('./guide/room.js')).liveRoom.recorder();
+      const intervals = [];
+      let last = null;
+      for (const key of [...Array(steps).fill('ArrowUp'), ...Array(steps).fill('ArrowDown')]) {
+        const before = frames.number;
+        document.querySelector(`.room-keys [data-key="${key}"]`).click();
+        while (frames.number === before) {
+          await new Promise((resolve) => setTimeout(resolve));
+        }
+        const now = performance.now();
+        if (last !== null) {
+          intervals.push(now - last);
+        }
+        last = now;
+      }
+      return intervals;
+    }, kWalkSteps);
+  } finally {
+    await context.close();
+  }
+}
+
 // The first text on screen (first contentful paint), in ms.
 async function firstText(browser, url) {
   const { context, page } = await phonePage(browser);
@@ -319,6 +364,8 @@ fs.writeFileSync(path.join(folder, 'empty-webgl.html'), emptyPage);
 fs.writeFileSync(path.join(folder, 'how-it-works-static.html'),
   fs.readFileSync(path.join(folder, 'how-it-works.html'), 'utf8')
     .replace(/<script\b[^>]*>[^<]*<\/script>/g, '').replace(/<link rel="preload"[^>]*>/g, ''));
+fs.writeFileSync(path.join(folder, 'how-it-works-no-filters.html'),
+  fs.readFileSync(path.join(folder, 'how-it-works.html'), 'utf8').replace(' guide/filters.js', ''));
 const host = await new StaticHost(folder).listen();
 const browser = await puppeteer.launch({
   executablePath: '/usr/bin/chromium', headless: true,
@@ -337,6 +384,7 @@ let keyAnswers = [];
 let panelAnswers = [];
 let tapAnswers = [];
 let historyAnswers = [];
+const walks = { with: [], without: [] };
 try {
   await load(browser, host.url('empty-webgl.html'));  // warms the browser, not counted
   for (let round = 0; round < kRounds; ++round) {
@@ -359,6 +407,11 @@ try {
     { picture: 'table.live-room canvas', numbers: '#inspector-said' });
   historyAnswers = await tapToNumbers(browser, host.url('how-it-works.html#live-room'),
     { picture: '.history-frame canvas', numbers: '.history' });
+  for (let round = 0; round < kRounds; ++round) {
+    walks.with.push(...await walkFrames(browser, host.url('how-it-works.html#live-room'), true));
+    walks.without.push(...await walkFrames(browser,
+      host.url('how-it-works-no-filters.html#live-room'), false));
+  }
   const port = Number(new URL(browser.wsEndpoint()).port);
   for (const page of auditedPages) {
     for (let run = 0; run < kLighthouseWarmUps + kLighthouseRuns; ++run) {
@@ -421,6 +474,11 @@ for (const [what, answers] of [['how-it-works.html\'s inspector', tapAnswers],
     `(p95); ${answers.filter((ms) => ms < 1000 / 60).length} of ${answers.length} ` +
     'within one frame (16.7 ms)');
 }
+const walkWith = median(walks.with);
+const walkWithout = median(walks.without);
+console.log(`Frame to frame walking how-it-works.html's live room, ${walks.with.length} and ` +
+  `${walks.without.length} frames: ${walkWith.toFixed(1)} ms with the shimmer figure, ` +
+  `${walkWithout.toFixed(1)} ms without (medians), ${(walkWith / walkWithout).toFixed(2)}x`);
 console.log();
 if (kLighthouseRuns > 0) {
   console.log(`Lighthouse mobile performance, median of ${kLighthouseRuns} after ${kLighthouseWarmUps} warm-up runs:`);
