@@ -171,8 +171,24 @@ suite('section 6: texture filters', () => {
     'GL_LINEAR_MIPMAP_LINEAR', async () => {
     const page = await pages.open({}, undefined, { withSiteImages: true });
     await reachFilters(page);
-    // Drawn while it is on screen.
-    const showLevels = () => page.evaluate(() => document.getElementById('levels-view').scrollIntoView());
+    // Drawn while it is on screen. The history above it fills in once the
+    // room stands still, and WebKit keeps no scroll anchor: scroll again
+    // until the picture stays in view.
+    const showLevels = async () => {
+      const inView = () => page.evaluate(() => {
+        const { top, bottom } = document.getElementById('levels-view').getBoundingClientRect();
+        return top >= 0 && bottom <= innerHeight;
+      });
+      for (let tries = 0; ; ++tries) {
+        await page.evaluate(() =>
+          document.getElementById('levels-view').scrollIntoView({ block: 'center' }));
+        await pause(500);
+        if (await inView()) {
+          return;
+        }
+        assert.ok(tries < 60, 'the level picture never stayed in view');
+      }
+    };
     const levelsAt = (x, y) => page.evaluate((px, py) => [...document.getElementById('levels-view')
       .getContext('2d').getImageData(px, py, 1, 1).data].join(), x, y);
     await showLevels();
