@@ -97,19 +97,20 @@ function checkLine(line) {
 suite('the guide\'s section 5: a pixel\'s history', () => {
   const pages = programPages('how-it-works');
 
-  test('over a grid of the room\'s pixels, the history rebuilds the frame within ±2, ' +
-    'and each texel line\'s bytes are the file\'s', async () => {
-    const page = await pages.open({}, undefined, { withSiteImages: true });
-    await reachTheHistory(page);
+  // Checks the history of every pixel of a grid, `step` pixels apart; gives
+  // the number of wall and floor steps traced, and how many of them read
+  // level 0, the one level whose texels are the file's.
+  async function checkGrid(page, [stepX, stepY], filter = 'the program\'s own filters') {
     let roomSteps = 0;
-    for (let y = 20; y < kHeight; y += 76) {
-      for (let x = 30; x < kWidth; x += 96) {
+    let fromTheFile = 0;
+    for (let y = 20; y < kHeight; y += stepY) {
+      for (let x = 30; x < kWidth; x += stepX) {
         const [cx, cy] = await choose(page, x, y);
         await until(page, (px, py) => document.querySelector('#history-title output')
           .textContent === `(${px}, ${py})` &&
           document.querySelector('.history-steps')?.dataset.pixel === `${px},${py}`, cx, cy);
         const history = await readHistory(page);
-        const where = `pixel (${cx}, ${cy})`;
+        const where = `pixel (${cx}, ${cy}) with ${filter}`;
         assert.match(history[0].title, /glClear/, where);
         for (const step of history.filter((entry) => !entry.hidden && entry.written)) {
           assert.equal(step.differs, false, `${where}, ${step.title}: the page says it differs`);
@@ -124,12 +125,49 @@ suite('the guide\'s section 5: a pixel\'s history', () => {
           step.lines.forEach(checkLine);
           if (/Wall\.tga|floor\.tga/.test(step.title)) {
             ++roomSteps;
-            assert.ok(step.lines.length > 0, `${where}, ${step.title}: no texel of level 0`);
+            fromTheFile += step.lines.length > 0 ? 1 : 0;
           }
         }
       }
     }
+    return { roomSteps, fromTheFile };
+  }
+
+  test('over a grid of the room\'s pixels, the history rebuilds the frame within ±2, ' +
+    'and each texel line\'s bytes are the file\'s', async () => {
+    const page = await pages.open({}, undefined, { withSiteImages: true });
+    await reachTheHistory(page);
+    const { roomSteps, fromTheFile } = await checkGrid(page, [96, 76]);
     assert.ok(roomSteps >= 20, `only ${roomSteps} wall and floor steps were traced`);
+    assert.equal(fromTheFile, roomSteps, 'a wall or floor step read no texel of level 0');
+  });
+
+  test('with other texture filters chosen in section 6, one without mipmaps and two that blend ' +
+    'levels, the history still rebuilds the frame within ±2', async () => {
+    const page = await pages.open({}, undefined, { withSiteImages: true });
+    await reachTheHistory(page);
+    // Mipmapped, the far floor reads smaller levels only, which the GPU made.
+    for (const [name, value, mipmapped] of [['GL_LINEAR', 0x2601, false],
+      ['GL_NEAREST_MIPMAP_LINEAR', 0x2702, true], ['GL_LINEAR_MIPMAP_LINEAR', 0x2703, true]]) {
+      // A click on the filter's line, once the page stands still around it.
+      const where = () => page.evaluate((filter) => {
+        const line = document.querySelector(`#min-filters input[value="${filter}"]`).closest('label');
+        line.scrollIntoView({ block: 'center' });
+        const box = line.getBoundingClientRect();
+        return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)];
+      }, value);
+      let point = await where();
+      for (let next; (next = await pause(300).then(where)).join() !== point.join();) {
+        point = next;
+      }
+      await page.clickAt(...point);
+      await until(page, (said) => document.getElementById('levels-view').getAttribute('aria-label')
+        .includes(said), `with ${name}:`);
+      const { roomSteps, fromTheFile } = await checkGrid(page, [192, 152], name);
+      assert.ok(roomSteps >= 6, `with ${name}, only ${roomSteps} wall and floor steps were traced`);
+      assert.ok(mipmapped ? fromTheFile > 0 && fromTheFile < roomSteps : fromTheFile === roomSteps,
+        `with ${name}, ${fromTheFile} of ${roomSteps} wall and floor steps read level 0`);
+    }
   });
 
   test('the arrow keys move the pixel and say its history; a tap on the frame chooses one',
