@@ -5,20 +5,10 @@
 import assert from 'node:assert/strict';
 import { describe as suite, test } from 'node:test';
 
-import { Picture, chromiumOnly, matchesDesktop, programPages } from './harness.js';
+import { Picture, chromiumOnly, matchesDesktop, pause, programPages, until } from './harness.js';
 
 const kWidth = 640;
 const kHeight = 480;
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// Until `fn`, run in the page with `args`, gives a true value.
-async function until(page, fn, ...args) {
-  const deadline = Date.now() + 30000;
-  while (!await page.evaluate(fn, ...args)) {
-    assert.ok(Date.now() < deadline, `never: ${fn}`);
-    await pause(50);
-  }
-}
 
 // The part runs once the room has drawn: the reader scrolls to the room first.
 async function reachFilters(page) {

@@ -7,20 +7,11 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { describe as suite, test } from 'node:test';
 
-import { engine, programPages } from './harness.js';
+import { engine, pause, programPages, until } from './harness.js';
 
 const kWidth = 640;
 const kHeight = 480;
 const kAgreement = 2;
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function until(page, fn, ...args) {
-  const deadline = Date.now() + 30000;
-  while (!await page.evaluate(fn, ...args)) {
-    assert.ok(Date.now() < deadline, `never: ${fn}`);
-    await pause(50);
-  }
-}
 
 // The history part, once it shows the room's frame.
 async function reachTheHistory(page) {

@@ -5,21 +5,13 @@
 import assert from 'node:assert/strict';
 import { after, before, describe as suite, test } from 'node:test';
 
-import { Picture, ProgramPage, Site, engine, launchBrowser, programPages } from './harness.js';
+import {
+  Picture, ProgramPage, Site, engine, launchBrowser, pause, programPages, until,
+} from './harness.js';
 
 const kWidth = 640;
 const kHeight = 480;
 const sky = [102, 0, 255];  // the clear colour, (0.4, 0, 1)
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// Until `fn`, run in the page with `args`, gives a true value.
-async function until(page, fn, ...args) {
-  const deadline = Date.now() + 20000;
-  while (!await page.evaluate(fn, ...args)) {
-    assert.ok(Date.now() < deadline, `never: ${fn}`);
-    await pause(50);
-  }
-}
 
 // The steps, live: the room is scrolled to first, as it starts when it comes near.
 async function reachTheSteps(page) {

@@ -5,27 +5,18 @@
 // reader's bytes marked; a phone's one column.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe as suite, test } from 'node:test';
+import { describe as suite, test } from 'node:test';
 
-import { chromiumOnly, describe, near, programPages, tga, tgaHeader } from './harness.js';
+import {
+  chromiumOnly, describe, near, pause, programPages, scratchFiles, tga, tgaHeader, until,
+} from './harness.js';
 
 const kWidth = 640;
 const kHeight = 480;
 // The square spans +-1 at 6 units from the eye, in a 45 degree field of
 // view drawn for a square window: +-0.402 of the screen each way.
 const kHalf = 1 / (6 * Math.tan(Math.PI / 8));
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// Until `fn`, run in the page with `args`, gives a true value.
-async function until(page, fn, ...args) {
-  const deadline = Date.now() + 30000;
-  while (!await page.evaluate(fn, ...args)) {
-    assert.ok(Date.now() < deadline, `never: ${fn}`);
-    await pause(50);
-  }
-}
 
 const status = () => document.getElementById('texture-status').textContent;
 
@@ -103,19 +94,7 @@ async function pick(page, file) {
 
 suite('section 1: your own file, shown by the real texture program', () => {
   const pages = programPages('how-it-works');
-  let scratch;
-  before(() => {
-    scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'web_guide_texture.'));
-  });
-  after(() => {
-    fs.rmSync(scratch, { recursive: true, force: true });
-  });
-
-  function file(name, bytes) {
-    const at = path.join(scratch, name);
-    fs.writeFileSync(at, bytes);
-    return at;
-  }
+  const file = scratchFiles('web_guide_texture.');
 
   test('shows the site\'s Image.tga, again after a lost context, and keeps the page\'s title',
     async () => {

@@ -4,29 +4,19 @@
 // blend factors, and files of every kind opened in section 1.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe as suite, test } from 'node:test';
+import { describe as suite, test } from 'node:test';
 import { PNG } from 'pngjs';
 
 import {
-  Picture, chromiumOnly, engine, matchesChromium, matchesDesktop, near, programPages, tga, tgaHeader,
+  Picture, chromiumOnly, engine, matchesChromium, matchesDesktop, near, pause, programPages,
+  scratchFiles, tga, tgaHeader, until,
 } from './harness.js';
 
 const stills = new URL('../../docs/how-it-works/', import.meta.url);
 const kPanels = ['1-scene', '2-times-mask', '3-crosshair', '4-final'];
 const kWidth = 640;
 const kHeight = 480;
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// Until `fn`, run in the page with `args`, gives a true value.
-async function until(page, fn, ...args) {
-  const deadline = Date.now() + 20000;
-  while (!await page.evaluate(fn, ...args)) {
-    assert.ok(Date.now() < deadline, `never: ${fn}`);
-    await pause(50);
-  }
-}
 
 const inspected = (x, y) => document.querySelector('#inspector output').textContent === `(${x}, ${y})`;
 const withOtherFactors = (other) => document.querySelector('table.live-room canvas')
@@ -585,19 +575,7 @@ suite('the guide\'s live room', () => {
 
 suite('section 1: a file of your own, read by the loader', () => {
   const pages = programPages('how-it-works');
-  let scratch;
-  before(() => {
-    scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'web_guide.'));
-  });
-  after(() => {
-    fs.rmSync(scratch, { recursive: true, force: true });
-  });
-
-  function file(name, bytes) {
-    const at = path.join(scratch, name);
-    fs.writeFileSync(at, bytes);
-    return at;
-  }
+  const file = scratchFiles('web_guide.');
 
   async function open(page, at) {
     await page.evaluate(() => { document.getElementById('tga-verdict').textContent = ''; });
@@ -669,8 +647,7 @@ suite('section 1: a file of your own, read by the loader', () => {
     }
 
     // 100 MB, of which the loader needs the header and 1 MB of pixels.
-    const huge = path.join(scratch, 'huge.tga');
-    fs.writeFileSync(huge, tgaHeader(512, 512, 32));
+    const huge = file('huge.tga', tgaHeader(512, 512, 32));
     fs.truncateSync(huge, 100 * 1024 ** 2);
     assert.equal((await open(page, huge)).verdict,
       'huge.tga: loads: 512 × 512, 32 bits, RGBA, rows as stored');

@@ -511,6 +511,36 @@ export class ProgramPage {
   }
 }
 
+export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Until `fn`, run in the page with `args`, gives a true value; fails after
+// 30 s, quoting `fn`.
+export async function until(page, fn, ...args) {
+  const deadline = Date.now() + 30000;
+  while (!await page.evaluate(fn, ...args)) {
+    assert.ok(Date.now() < deadline, `never: ${fn}`);
+    await pause(50);
+  }
+}
+
+// Registers, in the suite that calls it, a folder of its own for the files
+// that its tests pick or drop, removed after it; gives a function that
+// writes one there and returns its path.
+export function scratchFiles(prefix) {
+  let folder;
+  before(() => {
+    folder = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  });
+  after(() => {
+    fs.rmSync(folder, { recursive: true, force: true });
+  });
+  return (name, bytes) => {
+    const at = path.join(folder, name);
+    fs.writeFileSync(at, bytes);
+    return at;
+  };
+}
+
 // Registers, in the suite that calls it, one browser for the suite and, for
 // each test, the sites and pages of `program` that it opens, closed after it
 // once the test has checked that no uncaught exception reached a page.
