@@ -91,7 +91,7 @@ test('the viewer\'s picker, without WebGL, answers with the same line', async ()
   }
 });
 
-test('the guide, without WebGL, says so in its live room, keeps its stills, and reads files',
+test('the guide, without WebGL, says so in each live part, keeps its stills, and reads files',
   async () => {
     const site = await new Site({}, { withSiteImages: true }).start();
     const page = await ProgramPage.open(browser, site, 'how-it-works');
@@ -114,6 +114,16 @@ test('the guide, without WebGL, says so in its live room, keeps its stills, and 
         panels: document.querySelectorAll('table.live-room canvas').length,
         controls: document.getElementById('room-controls').hidden,
       })), { stills: 4, panels: 0, controls: true });
+      // Each later live part keeps its plain line, and section 1's texture
+      // program, once the reader comes to it, says why it is not there.
+      assert.deepEqual(await page.evaluate(() => ['#steps-status', '#history-part .status',
+        '#filters-status'].map((line) => {
+        const status = document.querySelector(line);
+        return status.getClientRects().length > 0 && /WebGL/.test(status.textContent);
+      })), [true, true, true]);
+      await page.evaluate(() => document.getElementById('tga-file').scrollIntoView());
+      await page.waitFor(() => /^The texture program needs WebGL/.test(
+        document.getElementById('texture-status').textContent));
       // The loader needs no WebGL.
       await page.pickFile(path.join(process.env.WEB_SITE_DIR, 'Image.tga'),
         { button: '#open-tga', input: '#tga-picker' });
