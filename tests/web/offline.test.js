@@ -171,6 +171,34 @@ suite('the site, after one visit', () => {
     }
   });
 
+  test('a guide page that came from the server, the same as the copy\'s, starts its later ' +
+    'parts from the copy once the server is gone', async (t) => {
+    const site = await new Site({}, { withSiteImages: true }).start();
+    const page = await ProgramPage.open(browser, site, 'how-it-works');
+    try {
+      if (await skipWithoutServiceWorker(t, page)) {
+        return;
+      }
+      await keptForOffline(page);
+      // Online, at the top, far from the room: nothing of the room has come.
+      await page.reload();
+      await page.waitFor(() => document.readyState === 'complete');
+      await site.close();
+      await stopServiceWorker(page);
+
+      await page.evaluate(() => document.querySelector('table.live-room').scrollIntoView());
+      await page.waitFor(() => document.querySelector('table.live-room.running') !== null, 30000);
+      await page.waitFor(() => !document.getElementById('steps-live').hidden &&
+        document.querySelector('#filters-part.running') !== null &&
+        !document.querySelector('.history-box').hidden, 30000);
+      assert.equal(await readImageTga(page), imageTgaLoads);
+      assert.deepEqual((await page.notes()).errors, []);
+    } finally {
+      await page.close();
+      await site.close();
+    }
+  });
+
   // The kept copy's entries, by cache.
   const kept = (page) => page.evaluate(async () => Promise.all((await caches.keys()).map(
     async (name) => [name, (await (await caches.open(name)).keys()).length])));
@@ -184,13 +212,16 @@ suite('the site, after one visit', () => {
           return;
         }
         await keptForOffline(page);
-        const before = await kept(page);
+        // (Beside the copies, the worker notes which pages are the copy's:
+        // a note a page, dropped a minute after the page is gone.)
+        const copies = async () => (await kept(page)).filter(([name]) => name.startsWith('site-'));
+        const before = await copies();
         assert.equal(before.length, 1, 'not one copy of the site');
         for (let visit = 1; visit <= 5; ++visit) {
           await page.goto(site.url(`index.html?utm_source=visit${visit}`));
         }
         await page.goto(site.url('masking.html'));
-        assert.deepEqual(await kept(page), before);
+        assert.deepEqual(await copies(), before);
       } finally {
         await page.close();
         await site.close();

@@ -11,7 +11,9 @@
 // it starts come from one version: a page that came from the server takes
 // its files from the server, and a page that came from a copy takes them
 // from that copy, never some from each, even after a newer worker has taken
-// over; a copy goes once no page uses it.
+// over; a copy goes once no page uses it. A page from the server that is
+// byte for byte the copy's takes its files from the copy where the server
+// cannot be reached: they are of its version.
 'use strict';
 
 const kCopy = 'site-@SITE_VERSION@';
@@ -27,7 +29,7 @@ const kPages = 'pages-from-a-copy';
 // A page shows among the clients only once its document runs: until then
 // its record stands whatever the clients say.
 const kNewPageMs = 60 * 1000;
-const copyOfPage = new Map();  // client id -> copy name (or null), as read or written here
+const copyOfPage = new Map();  // client id -> its record (or null), as read or written here
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
@@ -82,14 +84,16 @@ const recordOf = (clientId) =>
   new URL(`${kPages}/${encodeURIComponent(clientId)}`, self.registration.scope).href;
 const clientOf = (record) => decodeURIComponent(record.url.slice(record.url.lastIndexOf('/') + 1));
 
-async function rememberPage(clientId, copy) {
-  copyOfPage.set(clientId, copy);
+// `serverFirst`: the page came from the server, the same as the copy's.
+async function rememberPage(clientId, copy, serverFirst = false) {
+  const record = { copy, serverFirst, since: Date.now() };
+  copyOfPage.set(clientId, record);
   const records = await caches.open(kPages);
-  await records.put(recordOf(clientId), new Response(JSON.stringify({ copy, since: Date.now() })));
+  await records.put(recordOf(clientId), new Response(JSON.stringify(record)));
 }
 
-// What a record says: { copy, since }, or null where there is none, or none
-// that this worker can read.
+// What a record says: { copy, serverFirst, since }, or null where there is
+// none, or none that this worker can read.
 async function read(record) {
   try {
     return record ? await record.json() : null;
@@ -98,15 +102,15 @@ async function read(record) {
   }
 }
 
-// The name of the copy that answered the page, or null for a page that came
-// from the server.
-async function copyOf(clientId) {
+// The record of the page: the copy that answered it, or that it is the same
+// as; null for a page that came from the server and is no copy's.
+async function recordFor(clientId) {
   if (!clientId) {
     return null;
   }
   if (!copyOfPage.has(clientId)) {
     const record = await read(await caches.match(recordOf(clientId), { cacheName: kPages }));
-    copyOfPage.set(clientId, record?.copy ?? null);
+    copyOfPage.set(clientId, record);
   }
   return copyOfPage.get(clientId);
 }
@@ -129,7 +133,7 @@ async function forgetPagesGone({ everyOtherCache = false } = {}) {
     for (const key of await records.keys()) {
       const clientId = clientOf(key);
       const record = await read(await records.match(key));
-      if (record && (record.copy === kCopy || living.has(clientId) ||
+      if (record && ((record.copy === kCopy && !record.serverFirst) || living.has(clientId) ||
           Date.now() - record.since < kNewPageMs)) {
         inUse.add(record.copy);
       } else {
@@ -159,10 +163,25 @@ function fromTheServer(request) {
   return fetch(request, request.cache === 'default' ? { cache: 'no-cache' } : {});
 }
 
+// Whether the server's page is, byte for byte, the one in this worker's
+// copy.
+async function isTheCopys(request, response) {
+  const name = new URL(request.url).pathname.slice(new URL(self.registration.scope).pathname.length);
+  const digest = kSiteFiles.get(name || './');
+  return response.ok && digest !== undefined && await caches.has(kCopy) &&
+    hex(await crypto.subtle.digest('SHA-256', await response.arrayBuffer())) === digest;
+}
+
 async function page(event) {
   event.waitUntil(forgetPagesGone());
   try {
-    return await fromTheServer(event.request);
+    const answer = await fromTheServer(event.request);
+    event.waitUntil((async () => {
+      if (await isTheCopys(event.request, answer.clone())) {
+        await rememberPage(event.resultingClientId, kCopy, true);
+      }
+    })().catch(() => {}));
+    return answer;
   } catch (error) {
     const answer = await kept(event.request, kCopy);
     if (!answer) {
@@ -174,8 +193,15 @@ async function page(event) {
 }
 
 async function file(event) {
-  const copy = await copyOf(event.clientId);
-  return (copy && await kept(event.request, copy)) || fromTheServer(event.request);
+  const record = await recordFor(event.clientId);
+  if (record?.serverFirst) {
+    try {
+      return await fromTheServer(event.request);
+    } catch (error) {
+      return (await kept(event.request, record.copy)) ?? Promise.reject(error);
+    }
+  }
+  return (record && await kept(event.request, record.copy)) || fromTheServer(event.request);
 }
 
 self.addEventListener('fetch', (event) => {
