@@ -485,6 +485,19 @@ suite('the guide\'s live room', () => {
     await until(page, (count) => window.spoken > count, before);
   });
 
+  test('a live part whose file does not come says so in its own line; the others run', async () => {
+    const page = await pages.open({}, undefined, { withSiteImages: true });
+    page.site.remove('guide/filters.js');
+    await panels(page);
+    await until(page, () => /did not download/.test(
+      document.getElementById('filters-status').textContent));
+    await until(page, () => !document.getElementById('steps-live').hidden);
+    // Firefox reports the missing module as an error of its own; nothing else may be one.
+    const { errors } = await page.notes();
+    assert.deepEqual(errors.filter((error) => !error.includes('guide/filters.js')), []);
+    page.errors = [];
+  });
+
   test('a lost context, before the program has come or while it runs: one program runs again, ' +
     'and the status says so', { skip: engine === 'webkit' ? 'its driver runs no script before a page\'s'
     : false }, async () => {

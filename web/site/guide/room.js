@@ -152,8 +152,16 @@ function letStillsCome() {
   document.documentElement.classList.remove('room-first');
 }
 
+// A live part whose module does not come (the connection gone before it,
+// and no offline copy yet) says so in its own status line.
 function loadLaterModules() {
-  runner.loadLater(laterModules);
+  runner.loadLater(laterModules, (name) => {
+    for (const line of document.querySelectorAll(`[data-module="${name}"]`)) {
+      line.hidden = false;
+      line.textContent = 'This live part did not download: reload the page when you are ' +
+        'online to have it.';
+    }
+  });
 }
 
 function say(line) {

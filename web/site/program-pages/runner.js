@@ -59,10 +59,14 @@ async function download(name, { missingIsNull = false, cache = 'no-cache' } = {}
 }
 
 // Modules of the site that a page needs only after its program's first
-// picture, each run once (they are taken from `names`).
-export function loadLater(names) {
+// picture, each run once (they are taken from `names`); `failed` hears of
+// each that does not come or does not run.
+export function loadLater(names, failed = () => {}) {
   for (const name of names.splice(0)) {
-    import(siteUrl(name)).catch((error) => console.warn(`${name}: ${error.message}`));
+    import(siteUrl(name)).catch((error) => {
+      console.warn(`${name}: ${error.message}`);
+      failed(name);
+    });
   }
 }
 
