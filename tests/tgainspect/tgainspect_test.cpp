@@ -196,8 +196,8 @@ const std::vector<InspectCase> kCases = {
      "refused\t14"},
     {"True colour with a colour map",
      joined(encodeHeader(4, 2, 24, 2, 1), Bytes(24, 0)),
-     "A TGA file of an image type the loader does not read: uncompressed true colour, with a "
-     "colour map." +
+     "A TGA file of uncompressed true colour with a colour map, which the loader does not "
+     "read: it reads that image type only without one." +
          kLooksAtTwo,
      kChecked,
      {"row\t1\t01\tcolour-map type\t1: a colour map"},

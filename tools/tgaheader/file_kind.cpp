@@ -57,6 +57,12 @@ std::string tgaKind(int colourMapType, int imageType, bool loaderReadsItsType) {
         return "A TGA file: " + type + ", the one image type the loader reads.";
     }
     const bool mapOfItsOwn = colourMapType == 1 && imageType != 1 && imageType != 9;
+    // The loader's own image type (2), refused only for the map beside it.
+    if (mapOfItsOwn && imageType == 2) {
+        return "A TGA file of " + type +
+               " with a colour map, which the loader does not read: it reads that image type "
+               "only without one.";
+    }
     return "A TGA file of an image type the loader does not read: " + type +
            (mapOfItsOwn ? ", with a colour map." : ".");
 }
