@@ -184,11 +184,15 @@ function show(announce = false) {
       `after the mask ${rgb(afterMask).join(', ')} → final ${rgb(final).join(', ')}`;
   }
   where.textContent = `(${x}, ${y})`;
-  // On the picture, inside the panel's border.
+  // On the picture, inside the panel's border and padding, as a pointer
+  // picks it (pixel-choice.js).
   for (const marker of markers) {
-    const border = parseFloat(getComputedStyle(marker.previousElementSibling).borderLeftWidth);
-    marker.style.left = `calc(${border}px + (100% - ${2 * border}px) * ${(x + 0.5) / room.width})`;
-    marker.style.top = `calc(${border}px + (100% - ${2 * border}px) * ${(y + 0.5) / room.height})`;
+    const style = getComputedStyle(marker.previousElementSibling);
+    const edge = (side) => parseFloat(style[`border${side}Width`]) + parseFloat(style[`padding${side}`]);
+    const at = (start, end, share) =>
+      `calc(${edge(start)}px + (100% - ${edge(start) + edge(end)}px) * ${share})`;
+    marker.style.left = at('Left', 'Right', (x + 0.5) / room.width);
+    marker.style.top = at('Top', 'Bottom', (y + 0.5) / room.height);
   }
 }
 
