@@ -6,7 +6,9 @@
 // panels (on a touch screen, the last) to the pixel inspector, pointed at
 // the crosshair's rim; with a part named after a # (how-it-works.html#steps,
 // #history, #filters, #tga-file), that live part of the guide, once the
-// room has drawn (the history pointed at a pixel of the floor).
+// room has drawn (the history pointed at a pixel of the floor, the steps at
+// the floor's, the filters after a walk with GL_NEAREST and then with
+// GL_LINEAR_MIPMAP_LINEAR).
 import path from 'node:path';
 
 import { ProgramPage, Site, launchBrowser } from './harness.js';
@@ -60,6 +62,26 @@ async function guidePart(visit, part) {
     await visit.page.keyboard.down('Shift');
     await visit.press('ArrowDown', 16);
     await visit.page.keyboard.up('Shift');
+  }
+  if (part === 'steps') {
+    // The floor's step, outlined on the frame after it.
+    await visit.waitFor(() => !document.getElementById('steps-live').hidden);
+    await visit.evaluate(() => document.getElementById('steps-list').focus());
+    await visit.press('ArrowDown', 2);
+  }
+  if (part === 'filters') {
+    // Two filters measured on the same walk, the second one's levels shown.
+    await visit.waitFor(() => document.querySelector('#filters-part.running') !== null);
+    for (const filter of [0x2600, 0x2703]) {
+      await visit.evaluate((value) =>
+        document.querySelector(`#min-filters input[value="${value}"]`).click(), filter);
+      for (const key of ['ArrowUp', 'ArrowUp', 'ArrowDown', 'ArrowDown']) {
+        await visit.evaluate((k) => document.querySelector(`#filters-part button[data-key="${k}"]`)
+          .click(), key);
+        await new Promise((resolve) => setTimeout(resolve, 400));
+      }
+    }
+    await visit.evaluate(() => document.getElementById('levels-view').scrollIntoView());
   }
   await new Promise((resolve) => setTimeout(resolve, 2000));  // its pictures, drawn
   const clip = await visit.evaluate((s) => {
