@@ -486,8 +486,10 @@ suite('the guide\'s live room', () => {
   });
 
   test('a live part whose file does not come says so in its own line; the others run', async () => {
-    const page = await pages.open({}, undefined, { withSiteImages: true });
-    page.site.remove('guide/filters.js');
+    // Gone before the page opens: the page may ask for its later parts as
+    // soon as it has loaded.
+    const page = await pages.open({}, undefined,
+      { withSiteImages: true, prepare: (site) => site.remove('guide/filters.js') });
     await panels(page);
     await until(page, () => /did not download/.test(
       document.getElementById('filters-status').textContent));
