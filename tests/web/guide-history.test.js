@@ -13,10 +13,12 @@ const kWidth = 640;
 const kHeight = 480;
 const kAgreement = 2;
 
-// The history part, once it shows the room's frame.
+// The history part, once it shows the room's frame: the room started, then
+// the reader at the part.
 async function reachTheHistory(page) {
   await page.evaluate(() => document.querySelector('table.live-room').scrollIntoView());
   await until(page, () => document.querySelector('table.live-room.running') !== null);
+  await page.evaluate(() => document.getElementById('history-part').scrollIntoView());
   await until(page, () => !document.querySelector('.history-box').hidden &&
     document.querySelector('.history-steps') !== null);
 }

@@ -236,6 +236,11 @@ function walked(from, to) {
 const sameFilters = (a, b) => a.min === b.min && a.mag === b.mag && a.anisotropy === b.anisotropy;
 const sameColour = (a, b) => a.primitive.colour.every((c, i) => c === b.primitive.colour[i]);
 
+function isNear() {
+  const { top, bottom } = part.getBoundingClientRect();
+  return bottom > -innerHeight / 2 && top < innerHeight * 1.5;
+}
+
 function onFrame(frame) {
   const frames = room.recorder();
   const floor = floorStep(frame.steps);
@@ -248,6 +253,14 @@ function onFrame(frame) {
   const resources = frames.gpu();
   if (pending.length > 0 && pending[0].resources !== resources) {
     pending = [];  // their counts went with a lost context
+  }
+  // The figure and the pictures cost the GPU a few passes a frame: they are
+  // worked out only while the part is within half a screen, and a step is
+  // measured only between two frames that both were.
+  if (!isNear()) {
+    before = null;
+    showChoice(floor.filters);
+    return;
   }
   const slot = frame.number % 2;
   const inputs = {

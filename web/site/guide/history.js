@@ -341,17 +341,45 @@ if (part) {
     }
   };
 
-  room.onFrame((frame) => {
+  // Worked out only while the part is within a screen: each history draws
+  // the frame's textured steps again. Out of sight, a frame leaves it stale,
+  // to be worked out when the reader comes.
+  let near = false;
+  let stale = false;
+  const update = () => {
+    const frames = room.recorder();
+    if (!frames?.steps.length) {
+      return;
+    }
+    stale = false;
+    frames.show(frames.steps[frames.steps.length - 1].picture, panel);
+    clearTimeout(settling);
+    settling = setTimeout(() => show(false), kSettled);
+  };
+  new IntersectionObserver((entries) => {
+    near = entries.some((entry) => entry.isIntersecting);
+    if (near && stale) {
+      update();
+    }
+  }, { rootMargin: '100% 0px' }).observe(part);
+
+  room.onFrame(() => {
     if (box.hidden) {
       box.hidden = false;
       status.hidden = true;
     }
-    const last = frame.steps[frame.steps.length - 1];
-    room.recorder().show(last.picture, panel);
-    clearTimeout(settling);
-    settling = setTimeout(() => show(false), kSettled);
+    stale = true;
+    if (near) {
+      update();
+    }
   });
-  onPixel((chosen) => show(chosen.announce));
+  onPixel((chosen) => {
+    if (near) {
+      show(chosen.announce);
+    } else {
+      stale = true;
+    }
+  });
   arrowsMovePixel(box);
   panel.addEventListener('pointerdown', (event) => {
     const { x, y } = pixelUnder(event, panel, room.width, room.height);
