@@ -32,7 +32,7 @@
 // Then what the guide's shimmer figure (section 6: the far floor's pixels
 // that change in a walking step) costs each frame: the live room walked
 // WALK_STEPS steps (20) forward and as many back, each step's key sent by
-// the room's own button as soon as the last frame is done, on the guide and
+// a button as soon as the last frame is done, section 6 in view, on the guide and
 // on the same page without its filters part (guide/filters.js taken out of
 // the modules that come after the room's first frame), ROUNDS times each;
 // the median ms from one frame to the next, with and without, and their
@@ -275,10 +275,11 @@ async function tapToNumbers(browser, url, { picture, numbers }) {
   try {
     await page.goto(url);
     await page.waitForSelector('table.live-room.running', { timeout: 60000 });
+    // A part's numbers are worked out once it is near.
+    await page.evaluate((selector) => document.querySelector(selector).scrollIntoView(), picture);
     await page.waitForFunction((selector) => document.querySelector(selector)?.childElementCount,
       { timeout: 60000 }, numbers);
     await networkIdle(page);
-    await page.evaluate((selector) => document.querySelector(selector).scrollIntoView(), picture);
     const times = [];
     for (let tap = 0; tap < kTaps; ++tap) {
       await new Promise((resolve) => setTimeout(resolve, 300));
@@ -317,13 +318,19 @@ async function walkFrames(browser, url, filters) {
     await page.waitForSelector(filters ? '#filters-part.running' : 'table.live-room.running',
       { timeout: 60000 });
     await networkIdle(page);
+    // The figure is worked out only while its part is near: walk there, with
+    // its own step buttons (without the part, at its section, with the room's).
+    await page.evaluate(() => (document.querySelector('.filter-walk') ??
+      [...document.querySelectorAll('h2')].find((h) => h.textContent.startsWith('6.')))
+      .scrollIntoView());
     return await page.evaluate(async (steps) => {
+      const buttons = document.querySelector('.filter-walk') ?? document.querySelector('.room-keys');
       const frames = (await import('./guide/room.js')).liveRoom.recorder();
       const intervals = [];
       let last = null;
       for (const key of [...Array(steps).fill('ArrowUp'), ...Array(steps).fill('ArrowDown')]) {
         const before = frames.number;
-        document.querySelector(`.room-keys [data-key="${key}"]`).click();
+        buttons.querySelector(`[data-key="${key}"]`).click();
         while (frames.number === before) {
           await new Promise((resolve) => setTimeout(resolve));
         }
