@@ -270,16 +270,20 @@ async function keyToPicture(browser, url, watch, room = null) {
 // For each tap on a pixel of a picture of the live room's frame (a panel of
 // section 3, or section 5's frame): ms from the touch to the numbers for
 // that pixel (the inspector's, or the pixel's history, once written).
-async function tapToNumbers(browser, url, { picture, numbers }) {
+async function tapToNumbers(browser, url, { picture, numbers, ready }) {
   const { context, page } = await phonePage(browser);
   try {
     await page.goto(url);
     await page.waitForSelector('table.live-room.running', { timeout: 60000 });
-    // A part's numbers are worked out once it is near.
-    await page.evaluate((selector) => document.querySelector(selector).scrollIntoView(), picture);
-    await page.waitForFunction((selector) => document.querySelector(selector)?.childElementCount,
-      { timeout: 60000 }, numbers);
+    // A part's numbers are worked out once it is near (its picture may be
+    // hidden until the room's first frame).
+    await page.evaluate((selector) => {
+      const shown = document.querySelector(selector);
+      (shown.closest('.live') ?? shown).scrollIntoView();
+    }, picture);
+    await page.waitForSelector(ready, { timeout: 60000 });
     await networkIdle(page);
+    await page.evaluate((selector) => document.querySelector(selector).scrollIntoView(), picture);
     const times = [];
     for (let tap = 0; tap < kTaps; ++tap) {
       await new Promise((resolve) => setTimeout(resolve, 300));
@@ -411,9 +415,9 @@ try {
   panelAnswers = await keyToPicture(browser, host.url('how-it-works.html#live-room'), watchPanels,
     'table.live-room');
   tapAnswers = await tapToNumbers(browser, host.url('how-it-works.html#live-room'),
-    { picture: 'table.live-room canvas', numbers: '#inspector-said' });
+    { picture: 'table.live-room canvas', numbers: '#inspector-said', ready: '#inspector .sums p' });
   historyAnswers = await tapToNumbers(browser, host.url('how-it-works.html#live-room'),
-    { picture: '.history-frame canvas', numbers: '.history' });
+    { picture: '.history-frame canvas', numbers: '.history', ready: '.history-steps' });
   for (let round = 0; round < kRounds; ++round) {
     walks.with.push(...await walkFrames(browser, host.url('how-it-works.html#live-room'), true));
     walks.without.push(...await walkFrames(browser,
