@@ -199,6 +199,35 @@ suite('the site, after one visit', () => {
     }
   });
 
+  test('a page that a newer build left as it was does not take the older copy\'s files when ' +
+    'the server is gone', async (t) => {
+    const site = await new Site({}, { withSiteImages: true }).start();
+    const page = await ProgramPage.open(browser, site, 'how-it-works');
+    try {
+      if (await skipWithoutServiceWorker(t, page)) {
+        return;
+      }
+      await keptForOffline(page);
+      // A release of a new tgainspect.js alone: the page's bytes stay, and
+      // the older worker still answers the next visit.
+      site.writeAsBuilt('tgainspect.js', `${fs.readFileSync(builtFile('tgainspect.js'), 'utf8')}
+globalThis.tgainspectBuild = 'the new one';
+`, { rebuilt: true });
+      await page.reload();
+      await page.waitFor(() => document.readyState === 'complete');
+      await site.close();
+      await stopServiceWorker(page);
+      // Offline, the reader's tgainspect.js is the new one or none: never the old copy's.
+      const verdict = await readImageTga(page);
+      assert.ok(verdict !== imageTgaLoads ||
+        await page.evaluate(() => globalThis.tgainspectBuild === 'the new one'),
+      'the page ran the older copy\'s tgainspect.js');
+    } finally {
+      await page.close();
+      await site.close();
+    }
+  });
+
   // The kept copy's entries, by cache.
   const kept = (page) => page.evaluate(async () => Promise.all((await caches.keys()).map(
     async (name) => [name, (await (await caches.open(name)).keys()).length])));

@@ -164,12 +164,17 @@ function fromTheServer(request) {
 }
 
 // Whether the server's page is, byte for byte, the one in this worker's
-// copy.
+// copy, and the server has this worker's version of the site: a page can
+// stay the same across a release that changes only its scripts.
 async function isTheCopys(request, response) {
   const name = new URL(request.url).pathname.slice(new URL(self.registration.scope).pathname.length);
   const digest = kSiteFiles.get(name || './');
-  return response.ok && digest !== undefined && await caches.has(kCopy) &&
-    hex(await crypto.subtle.digest('SHA-256', await response.arrayBuffer())) === digest;
+  if (!response.ok || digest === undefined || !await caches.has(kCopy) ||
+      hex(await crypto.subtle.digest('SHA-256', await response.arrayBuffer())) !== digest) {
+    return false;
+  }
+  const worker = await fetch(self.location.href, { cache: 'no-cache' });
+  return worker.ok && (await worker.text()).includes(`'${kCopy}'`);
 }
 
 async function page(event) {
