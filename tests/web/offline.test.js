@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe as suite, test } from 'node:test';
 
-import { ProgramPage, Site, engine, launchBrowser, near, tga } from './harness.js';
+import { ProgramPage, Site, engine, launchBrowser, near, tga, until } from './harness.js';
 
 const green = [30, 200, 60];
 const showsCentre = (colour) => (p) => near(colour, p.atNdc(0, 0));
@@ -65,6 +65,21 @@ async function stopServiceWorker(page) {
   await page.session.send('ServiceWorker.enable');
   await page.session.send('ServiceWorker.stopAllWorkers');
   await stopped;
+}
+
+// Until the worker has written down that the page, loaded since `since`
+// (ms), came from the server the same as its copy's: it does so once the
+// page has been answered.
+async function recordedAsTheCopys(page, since) {
+  await until(page, async (since) => {
+    if (!await caches.has('pages-from-a-copy')) {
+      return false;
+    }
+    const records = await caches.open('pages-from-a-copy');
+    const found = await Promise.all((await records.keys()).map(async (key) =>
+      (await records.match(key)).json()));
+    return found.some((record) => record.serverFirst && record.since >= since);
+  }, since);
 }
 
 // What the guide's file reader says of the site's Image.tga, picked by its button.
@@ -181,8 +196,10 @@ suite('the site, after one visit', () => {
       }
       await keptForOffline(page);
       // Online, at the top, far from the room: nothing of the room has come.
+      const reloaded = Date.now();
       await page.reload();
       await page.waitFor(() => document.readyState === 'complete');
+      await recordedAsTheCopys(page, reloaded);
       await site.close();
       await stopServiceWorker(page);
 

@@ -110,7 +110,10 @@ async function recordFor(clientId) {
   }
   if (!copyOfPage.has(clientId)) {
     const record = await read(await caches.match(recordOf(clientId), { cacheName: kPages }));
-    copyOfPage.set(clientId, record);
+    // The page's own answer may have written its record while this read.
+    if (!copyOfPage.has(clientId)) {
+      copyOfPage.set(clientId, record);
+    }
   }
   return copyOfPage.get(clientId);
 }
