@@ -39,6 +39,15 @@ ProgramProcess::ProgramProcess(const std::string& binary, const std::string& fol
     pid_ = fork();
     if (pid_ == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The program starts as from a terminal's shell, whatever this process
+        // was started by: a job started in the background by a script ignores
+        // INT and QUIT, and an ignored signal stays ignored across exec.
+        for (const int number : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE}) {
+            signal(number, SIG_DFL);
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         dup2(pipeFds[1], STDOUT_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);
