@@ -13,11 +13,11 @@ packages=""
 foreign=""
 for part in "$@"; do
     case "$part" in
-        native) packages="$packages cmake make g++ pkg-config
+        native) packages="$packages cmake make ninja-build g++ pkg-config
             freeglut3-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri libglx-mesa0
             xvfb libx11-dev libxtst-dev libpng-dev libgtest-dev libbenchmark-dev
             clang libclang-rt-14-dev" ;;
-        web) packages="$packages cmake make emscripten python3 imagemagick" ;;
+        web) packages="$packages cmake make ninja-build emscripten python3 imagemagick" ;;
         browser) packages="$packages chromium firefox-esr webkit2gtk-driver xvfb" ;;
         cross) packages="$packages qemu-user wine wine64 dpkg-dev googletest
             g++-aarch64-linux-gnu g++-s390x-linux-gnu g++-mingw-w64-x86-64-posix
