@@ -251,8 +251,26 @@ for (const button of document.querySelectorAll('[data-factors]')) {
   });
 }
 
+// Worked out only while the room's part is within a screen: a pixel chosen
+// in another part, or a frame drawn far from here, leaves the numbers
+// stale, to be worked out when the reader comes.
+let near = false;
+let stale = false;
+function showNear(announce = false) {
+  stale = !near;
+  if (near) {
+    show(announce);
+  }
+}
+new IntersectionObserver((entries) => {
+  near = entries.some((entry) => entry.isIntersecting);
+  if (near && stale) {
+    showNear();
+  }
+}, { rootMargin: '100% 0px' }).observe(document.getElementById('live-room'));
+
 arrowsMovePixel(inspector);
-onPixel((chosen) => show(chosen.announce));
+onPixel((chosen) => showNear(chosen.announce));
 
 const table = document.querySelector('table.live-room');
 // A tap or a click is a choice, and is said; a mouse passing over is not.
@@ -268,7 +286,7 @@ const kSettled = 100;  // ms
 let settling = 0;
 room.onFrame(() => {
   clearTimeout(settling);
-  settling = setTimeout(() => show(), kSettled);
+  settling = setTimeout(() => showNear(), kSettled);
   if (markers.length === 0) {
     showFactors(ownFactors());
     markers = room.panels().map((canvas) => {
