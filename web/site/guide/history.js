@@ -152,19 +152,12 @@ export function historyOf(frames, files, x, y) {
 const triple = (values, digits = 0) =>
   `(${rgb(values).map((v) => Number(v.toFixed(digits))).join(', ')})`;
 const hex = (bytes) => bytes.map((byte) => byte.toString(16).padStart(2, '0')).join(' ');
-const number = (value) => value.toLocaleString('en');
+const number = new Intl.NumberFormat('en').format;
 
-function make(type, parent, text = '', className = '') {
-  const made = document.createElement(type);
-  if (text) {
-    made.textContent = text;
-  }
-  if (className) {
-    made.className = className;
-  }
-  parent?.append(made);
-  return made;
-}
+// The history is written as one piece of HTML, which the browser parses in
+// one go: made element by element, it took a phone more than a frame.
+const kEscapes = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
+const html = (text) => String(text).replace(/[&<>"]/g, (c) => kEscapes[c]);
 
 // What the primitive is, in a few words.
 function stepName(entry) {
@@ -185,121 +178,107 @@ export function texelLine(file, texel) {
     `bytes ${hex(texel.inFile.bytes)} (${names})`;
 }
 
-function showTexture(item, entry, onOffset) {
+function textureHtml(entry) {
   const texture = entry.texture;
-  const details = make('dl', item);
-  const term = (dt, dd) => {
-    make('dt', details, dt);
-    return make('dd', details, dd);
-  };
+  const term = (dt, dd) => `<dt>${html(dt)}</dt><dd>${dd}</dd>`;
   const copies = [Math.floor(texture.s), Math.floor(texture.t)];
   const inCopy = [texture.s - copies[0], texture.t - copies[1]];
-  term('Texture coordinates', `(s, t) = (${texture.s.toFixed(4)}, ${texture.t.toFixed(4)}): ` +
-    `in copy (${copies.join(', ')}) of ${texture.file} (GL_REPEAT), at ` +
+  let details = term('Texture coordinates', html(`(s, t) = (${texture.s.toFixed(4)}, ` +
+    `${texture.t.toFixed(4)}): in copy (${copies.join(', ')}) of ${texture.file} (GL_REPEAT), at ` +
     `(${inCopy[0].toFixed(4)}, ${inCopy[1].toFixed(4)}) of it, which is ` +
     `(${(inCopy[0] * texture.width).toFixed(2)}, ${(inCopy[1] * texture.height).toFixed(2)}) ` +
-    `in texels of its ${texture.width} × ${texture.height}, from the bottom left`);
+    `in texels of its ${texture.width} × ${texture.height}, from the bottom left`));
   const levels = [...new Set(texture.texels.map((texel) => texel.level))];
   const readsWhat = levels.length === 1 ? `level ${levels[0]}` :
     `levels ${levels.join(' and ')}`;
-  term('Filter', `${texture.magnified ? 'magnified' : 'minified'} (level of detail ` +
+  details += term('Filter', html(`${texture.magnified ? 'magnified' : 'minified'} (level of detail ` +
     `${texture.lod.toFixed(2)}, from the GPU's own derivatives): ` +
     `${nameOf(kTextureFilters, texture.filter)} reads ${texture.texels.length} ` +
     `texel${texture.texels.length === 1 ? '' : 's'} of ${readsWhat}` +
     (texture.anisotropic ? '; with anisotropic filtering the GPU takes more samples, in ' +
-      'a way that it does not tell, so the texels below are its level\'s nearest reading' : ''));
+      'a way that it does not tell, so the texels below are its level\'s nearest reading' : '')));
 
-  const table = make('table', make('dd', details), '', 'texels');
-  const head = make('tr', make('thead', table));
-  for (const title of ['Level', 'Texel', 'Weight', 'Colour (R, G, B)']) {
-    make('th', head, title);
-  }
-  const body = make('tbody', table);
-  for (const texel of texture.texels) {
-    const row = make('tr', body);
-    make('td', row, String(texel.level));
-    make('td', row, `(${texel.column}, ${texel.row})`);
-    make('td', row, texel.weight.toFixed(3));
-    const colour = make('td', row);
-    make('span', colour, '', 'swatch').style.background = `rgb(${rgb(texel.value).join(' ')})`;
-    colour.append(` ${triple(texel.value)}`);
-  }
+  const heads = ['Level', 'Texel', 'Weight', 'Colour (R, G, B)'].map((title) => `<th>${title}</th>`);
+  const rows = texture.texels.map((texel) => `<tr><td>${texel.level}</td>` +
+    `<td>(${texel.column}, ${texel.row})</td><td>${texel.weight.toFixed(3)}</td>` +
+    `<td><span class="swatch" data-colour="${rgb(texel.value).join(' ')}"></span> ` +
+    `${triple(texel.value)}</td></tr>`);
+  details += `<dd><table class="texels"><thead><tr>${heads.join('')}</tr></thead>` +
+    `<tbody>${rows.join('')}</tbody></table></dd>`;
+
   const inFile = texture.texels.filter((texel) => texel.inFile);
   if (inFile.length > 0) {
-    const lines = make('ul', null, '', 'texel-lines');
-    for (const texel of inFile) {
-      const line = make('li', lines);
-      make('code', line, texelLine(texture.file, texel));
-      const button = make('button', line, 'Show in the file', 'offset');
-      button.type = 'button';
-      button.setAttribute('aria-label', `Show bytes ${number(texel.inFile.offset)} to ` +
-        `${number(texel.inFile.offset + texel.inFile.bytes.length - 1)} of ${texture.file} in ` +
-        'section 1\'s reader');
-      button.addEventListener('click', () =>
-        onOffset?.(texture.file, texel.inFile.offset, texel.inFile.bytes.length));
-    }
-    term('Level 0\'s texels in the file', `each stored as ${texture.channels} bytes, blue first; ` +
-      'the loader swaps blue and red, which gives the colours above:').append(lines);
+    const lines = inFile.map((texel) => {
+      const { offset, bytes } = texel.inFile;
+      return `<li><code>${html(texelLine(texture.file, texel))}</code><button type="button" ` +
+        `class="offset" data-file="${html(texture.file)}" data-offset="${offset}" ` +
+        `data-length="${bytes.length}" aria-label="` +
+        `${html(`Show bytes ${number(offset)} to ${number(offset + bytes.length - 1)} of ` +
+          `${texture.file} in section 1's reader`)}">Show in the file</button></li>`;
+    });
+    details += term('Level 0\'s texels in the file', html(`each stored as ${texture.channels} ` +
+      'bytes, blue first; the loader swaps blue and red, which gives the colours above:') +
+      `<ul class="texel-lines">${lines.join('')}</ul>`);
   }
   const made = texture.texels.filter((texel) => texel.level > 0);
   if (made.length > 0) {
     const levels = [...new Set(made.map((texel) => texel.level))];
-    term('Smaller levels', levels.map((level) => `a texel of level ${level} is the mean of ` +
-      `${2 ** level} × ${2 ** level} texels of level 0, as the GPU made it ` +
-      '(glGenerateMipmap)').join('; '));
+    details += term('Smaller levels', html(levels.map((level) => `a texel of level ${level} is ` +
+      `the mean of ${2 ** level} × ${2 ** level} texels of level 0, as the GPU made it ` +
+      '(glGenerateMipmap)').join('; ')));
   }
-  term('Filtered', `Σ weight × colour = ${triple(texture.filtered, 2)}; the GPU read ` +
-    `${triple(texture.read)}`);
+  details += term('Filtered', html(`Σ weight × colour = ${triple(texture.filtered, 2)}; the GPU ` +
+    `read ${triple(texture.read)}`));
   const tinted = texture.colour.some((c) => c !== 1);
-  term('Times the current colour', `${triple(texture.filtered, 2)} × ` +
+  details += term('Times the current colour', html(`${triple(texture.filtered, 2)} × ` +
     `${triple(texture.colour, 2)} = ${triple(texture.source, 2)}` +
-    (tinted ? '' : ': white leaves it as it is'));
+    (tinted ? '' : ': white leaves it as it is')));
+  return `<dl>${details}</dl>`;
+}
+
+function entryHtml(entry) {
+  const title = `<strong>${html(stepName(entry))}</strong>`;
+  if (entry.step.kind === 'clear') {
+    return `<li><p>${title}${html(`: the clear colour ${triple(entry.clearColour)} everywhere. ` +
+      `The frame now holds ${triple(entry.after)}.`)}</p></li>`;
+  }
+  if (entry.hidden) {
+    return `<li class="hidden-step"><p>${title}: covers the pixel, but lies behind what an ` +
+      'earlier step drew there; the depth test keeps that, and this step writes nothing.</p></li>';
+  }
+  let last;
+  if (entry.blend) {
+    const [sf, df] = entry.blend.factors.map(factorName);
+    last = `Blend: source × ${sf} + destination × ${df} = ` +
+      `${triple(entry.blend.s, 3)} × ${triple(entry.blend.sf, 3)} + ${triple(entry.blend.d, 3)} × ` +
+      `${triple(entry.blend.df, 3)} = ${triple(entry.blend.sum, 3)} → ${triple(entry.worked)}`;
+  } else {
+    last = `Unblended, the step writes ${triple(entry.worked)}`;
+  }
+  last += entry.agrees ? `; the frame holds ${triple(entry.after)}.` :
+    `; the frame holds ${triple(entry.after)}, further than ±${kAgreement} from it.`;
+  return `<li><p>${title}${html(`: ${triple(entry.before)} → ${triple(entry.after)}`)}</p>` +
+    `${entry.texture ? textureHtml(entry) : ''}` +
+    `<p${entry.agrees ? '' : ' class="differs"'}>${html(last)}</p></li>`;
 }
 
 // The history into `element`; `onOffset(file, offset, length)` opens a
 // texel's bytes in the file reader.
 export function showHistory(element, history, { onOffset = null } = {}) {
-  const list = make('ul', null, '', 'history-steps');
-  list.dataset.pixel = `${history.x},${history.y}`;
-  for (const entry of history.entries) {
-    if (!entry.wrote && !entry.hidden) {
-      continue;  // it does not cover this pixel
-    }
-    const item = make('li', list);
-    const title = make('p', item);
-    make('strong', title, stepName(entry));
-    if (entry.step.kind === 'clear') {
-      title.append(`: the clear colour ${triple(entry.clearColour)} everywhere. The frame now ` +
-        `holds ${triple(entry.after)}.`);
-      continue;
-    }
-    if (entry.hidden) {
-      title.append(': covers the pixel, but lies behind what an earlier step drew there; ' +
-        'the depth test keeps that, and this step writes nothing.');
-      item.classList.add('hidden-step');
-      continue;
-    }
-    title.append(`: ${triple(entry.before)} → ${triple(entry.after)}`);
-    if (entry.texture) {
-      showTexture(item, entry, onOffset);
-    }
-    const last = make('p', item);
-    if (entry.blend) {
-      const [sf, df] = entry.blend.factors.map(factorName);
-      last.textContent = `Blend: source × ${sf} + destination × ${df} = ` +
-        `${triple(entry.blend.s, 3)} × ${triple(entry.blend.sf, 3)} + ${triple(entry.blend.d, 3)} × ` +
-        `${triple(entry.blend.df, 3)} = ${triple(entry.blend.sum, 3)} → ${triple(entry.worked)}`;
-    } else {
-      last.textContent = `Unblended, the step writes ${triple(entry.worked)}`;
-    }
-    last.append(entry.agrees ? `; the frame holds ${triple(entry.after)}.` :
-      `; the frame holds ${triple(entry.after)}, further than ±${kAgreement} from it.`);
-    if (!entry.agrees) {
-      last.classList.add('differs');
-    }
+  const template = document.createElement('template');
+  template.innerHTML = `<ul class="history-steps" data-pixel="${history.x},${history.y}">` +
+    `${history.entries.filter((entry) => entry.wrote || entry.hidden).map(entryHtml).join('')}</ul>`;
+  const list = template.content.firstElementChild;
+  for (const swatch of list.querySelectorAll('.swatch')) {
+    swatch.style.background = `rgb(${swatch.dataset.colour})`;
+  }
+  for (const button of list.querySelectorAll('button.offset')) {
+    const { file, offset, length } = button.dataset;
+    button.addEventListener('click', () => onOffset?.(file, Number(offset), Number(length)));
   }
   element.replaceChildren(list);
 }
+
 
 // A sentence of the history, for a screen reader.
 export function historySaid(history) {
