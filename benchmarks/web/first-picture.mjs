@@ -293,16 +293,41 @@ async function tapToNumbers(browser, url, { picture, numbers, ready }) {
         const box = canvas.getBoundingClientRect();
         window.tapped = new Promise((resolve) => {
           addEventListener('pointerdown', (event) => {
-            const down = event.timeStamp;
+            const touched = event.timeStamp;
+            const reached = performance.now();
             new MutationObserver((changes, observer) => {
               observer.disconnect();
-              resolve(performance.now() - down);
+              const now = performance.now();
+              resolve({ fromTouch: now - touched, fromPage: now - reached });
             }).observe(document.querySelector(written), { childList: true });
           }, { once: true, capture: true });
         });
         return { x: box.left + box.width * fraction, y: box.top + box.height * fraction };
       }, 0.2 + 0.6 * (tap / kTaps), picture, numbers);
       await page.touchscreen.tap(point.x, point.y);
+      times.push(await page.evaluate(() => window.tapped));
+    }
+    return times;
+  } finally {
+    await context.close();
+  }
+}
+
+// ms from each tap's touch to an empty WebGL page's first sight of it: the
+// browser's own share of a tap's time.
+async function tapDelivery(browser, url) {
+  const { context, page } = await phonePage(browser);
+  try {
+    await page.goto(url);
+    await networkIdle(page);
+    const times = [];
+    for (let tap = 0; tap < kTaps; ++tap) {
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      await page.evaluate(() => {
+        window.tapped = new Promise((resolve) => addEventListener('pointerdown',
+          (event) => resolve(performance.now() - event.timeStamp), { once: true, capture: true }));
+      });
+      await page.touchscreen.tap(100, 100);
       times.push(await page.evaluate(() => window.tapped));
     }
     return times;
@@ -395,6 +420,7 @@ let keyAnswers = [];
 let panelAnswers = [];
 let tapAnswers = [];
 let historyAnswers = [];
+let emptyTaps = [];
 const walks = { with: [], without: [] };
 try {
   await load(browser, host.url('empty-webgl.html'));  // warms the browser, not counted
@@ -414,6 +440,7 @@ try {
   keyAnswers = await keyToPicture(browser, host.url('masking.html'), watchKeys);
   panelAnswers = await keyToPicture(browser, host.url('how-it-works.html#live-room'), watchPanels,
     'table.live-room');
+  emptyTaps = await tapDelivery(browser, host.url('empty-webgl.html'));
   tapAnswers = await tapToNumbers(browser, host.url('how-it-works.html#live-room'),
     { picture: 'table.live-room canvas', numbers: '#inspector-said', ready: '#inspector .sums p' });
   historyAnswers = await tapToNumbers(browser, host.url('how-it-works.html#live-room'),
@@ -478,12 +505,19 @@ for (const [what, answers] of [['masking.html, last draw', keyAnswers],
     `${answers.filter((answer) => answer.sameFrame).length} of ${answers.length} ` +
     'drawn in the first frame after the key');
 }
+// A tap's time from when the page has it, which is the page's own; and
+// from the touch, beside what the browser takes to hand the tap to an
+// empty page.
 for (const [what, answers] of [['how-it-works.html\'s inspector', tapAnswers],
   ['how-it-works.html\'s pixel history', historyAnswers]]) {
+  const fromPage = answers.map((answer) => answer.fromPage);
+  const fromTouch = answers.map((answer) => answer.fromTouch);
   console.log(`Tap to numbers in ${what}, ${answers.length} taps: ` +
-    `${median(answers).toFixed(1)} ms (median), ${percentile(answers, 0.95).toFixed(1)} ms ` +
-    `(p95); ${answers.filter((ms) => ms < 1000 / 60).length} of ${answers.length} ` +
-    'within one frame (16.7 ms)');
+    `${median(fromPage).toFixed(1)} ms from the page's having the tap (median), ` +
+    `${percentile(fromPage, 0.95).toFixed(1)} ms (p95); ` +
+    `${fromPage.filter((ms) => ms < 1000 / 60).length} of ${answers.length} within one frame ` +
+    `(16.7 ms); ${median(fromTouch).toFixed(1)} ms from the touch (median), where an empty ` +
+    `WebGL page has a tap ${median(emptyTaps).toFixed(1)} ms after the touch`);
 }
 const walkWith = median(walks.with);
 const walkWithout = median(walks.without);
