@@ -14,7 +14,7 @@ import { blend, factorName, toByte } from './blend.js';
 import { at } from './geometry.js';
 import { kTextureFilters, nameOf } from './gl-names.js';
 import { probe, readLevel } from './levels.js';
-import { arrowsMovePixel, choosePixel, onPixel, pixel, pixelUnder } from './pixel-choice.js';
+import { arrowsMovePixel, choosePixel, onPixel, pixel, pixelUnder, placeMarker } from './pixel-choice.js';
 import { liveRoom as room } from './room.js';
 import { decodeLevel, levelCount, levelSize, texelInFile, texelsRead, weighed } from './sampling.js';
 
@@ -313,8 +313,7 @@ if (part) {
     const history = historyOf(frames, room.files(), x, y);
     showHistory(out, history, { onOffset: openBytes });
     where.textContent = `(${x}, ${y})`;
-    marker.style.left = `${(x + 0.5) / room.width * 100}%`;
-    marker.style.top = `${(y + 0.5) / room.height * 100}%`;
+    placeMarker(marker, panel, x, y, room.width, room.height);
     if (announce) {
       said.textContent = historySaid(history);
     }

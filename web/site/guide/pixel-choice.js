@@ -38,15 +38,30 @@ export function arrowsMovePixel(box, size = {}) {
   });
 }
 
+// A canvas's border and padding on each side, in px: its picture lies inside.
+function insets(canvas) {
+  const style = getComputedStyle(canvas);
+  const inset = (side) =>
+    parseFloat(style[`border${side}Width`]) + parseFloat(style[`padding${side}`]);
+  return { left: inset('Left'), top: inset('Top'), right: inset('Right'), bottom: inset('Bottom') };
+}
+
 // The pixel of a picture under a pointer: its place in the picture itself,
-// inside the canvas's border and padding; null outside.
+// inside the canvas's border and padding (on the border, just beyond the
+// picture's edge, which choosePixel keeps to).
 export function pixelUnder(event, canvas, width, height) {
   const box = canvas.getBoundingClientRect();
-  const style = getComputedStyle(canvas);
-  const left = box.left + parseFloat(style.borderLeftWidth) + parseFloat(style.paddingLeft);
-  const top = box.top + parseFloat(style.borderTopWidth) + parseFloat(style.paddingTop);
-  const inner = [box.width - (left - box.left) - parseFloat(style.borderRightWidth) -
-    parseFloat(style.paddingRight), box.height - (top - box.top) -
-    parseFloat(style.borderBottomWidth) - parseFloat(style.paddingBottom)];
-  return { x: (event.clientX - left) / inner[0] * width, y: (event.clientY - top) / inner[1] * height };
+  const { left, top, right, bottom } = insets(canvas);
+  return {
+    x: (event.clientX - box.left - left) / (box.width - left - right) * width,
+    y: (event.clientY - box.top - top) / (box.height - top - bottom) * height,
+  };
+}
+
+// Puts `marker`, placed absolutely in a box the size of `canvas`, on the
+// centre of pixel (x, y) of its picture, as pixelUnder picks it.
+export function placeMarker(marker, canvas, x, y, width, height) {
+  const { left, top, right, bottom } = insets(canvas);
+  marker.style.left = `calc(${left}px + (100% - ${left + right}px) * ${(x + 0.5) / width})`;
+  marker.style.top = `calc(${top}px + (100% - ${top + bottom}px) * ${(y + 0.5) / height})`;
 }

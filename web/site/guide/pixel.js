@@ -9,7 +9,7 @@
 // may differ from the frame by one step.
 import { blend, factorName, toByte, unit, usesAlpha } from './blend.js';
 import { kBlendFactors } from './gl-names.js';
-import { arrowsMovePixel, choosePixel, onPixel, pixel, pixelUnder } from './pixel-choice.js';
+import { arrowsMovePixel, choosePixel, onPixel, pixel, pixelUnder, placeMarker } from './pixel-choice.js';
 import { liveRoom as room } from './room.js';
 
 const inspector = document.getElementById('inspector');
@@ -184,15 +184,8 @@ function show(announce = false) {
       `after the mask ${rgb(afterMask).join(', ')} → final ${rgb(final).join(', ')}`;
   }
   where.textContent = `(${x}, ${y})`;
-  // On the picture, inside the panel's border and padding, as a pointer
-  // picks it (pixel-choice.js).
   for (const marker of markers) {
-    const style = getComputedStyle(marker.previousElementSibling);
-    const edge = (side) => parseFloat(style[`border${side}Width`]) + parseFloat(style[`padding${side}`]);
-    const at = (start, end, share) =>
-      `calc(${edge(start)}px + (100% - ${edge(start) + edge(end)}px) * ${share})`;
-    marker.style.left = at('Left', 'Right', (x + 0.5) / room.width);
-    marker.style.top = at('Top', 'Bottom', (y + 0.5) / room.height);
+    placeMarker(marker, marker.previousElementSibling, x, y, room.width, room.height);
   }
 }
 

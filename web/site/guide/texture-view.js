@@ -19,7 +19,7 @@
 import * as runner from '../program-pages/runner.js';
 import { FrameRecorder } from './frame.js';
 import { historyOf, historySaid, showHistory } from './history.js';
-import { pixelUnder } from './pixel-choice.js';
+import { pixelUnder, placeMarker } from './pixel-choice.js';
 import { onOpened, showFile } from './tga-file.js';
 
 const kWidth = 640;
@@ -250,17 +250,10 @@ function trace({ announce = false } = {}) {
     },
   });
   where.textContent = `(${pixel.x}, ${pixel.y})`;
-  marker.style.left = onPicture(pixel.x + 0.5, kWidth, 'Left');
-  marker.style.top = onPicture(pixel.y + 0.5, kHeight, 'Top');
+  placeMarker(marker, panel, pixel.x, pixel.y, kWidth, kHeight);
   if (announce) {
     said.textContent = historySaid(history);
   }
-}
-
-// A place on the picture, inside the panel's border, as CSS.
-function onPicture(at, size, side) {
-  const border = parseFloat(getComputedStyle(panel)[`border${side}Width`]);
-  return `calc(${border}px + (100% - ${2 * border}px) * ${at / size})`;
 }
 
 function moveTo(x, y, announce) {
