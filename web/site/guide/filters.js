@@ -9,6 +9,7 @@
 // drawn again by the program's GL with a texture of one colour a level, and
 // the shimmer is worked out on the GPU from the frame after the floor's step
 // in two frames one walking step apart, with only a few counts read back.
+import { linkProgram } from './frame.js';
 import { windowTriangles } from './geometry.js';
 import { kTextureFilters, nameOf } from './gl-names.js';
 import { codeTexture, colourTexture, kLevelColours } from './levels.js';
@@ -142,15 +143,7 @@ function ours(frames) {
 }
 
 function shader(gl, fragment) {
-  const program = gl.createProgram();
-  for (const [stage, source] of [[gl.VERTEX_SHADER, kVertex], [gl.FRAGMENT_SHADER, fragment]]) {
-    const compiled = gl.createShader(stage);
-    gl.shaderSource(compiled, source);
-    gl.compileShader(compiled);
-    gl.attachShader(program, compiled);
-  }
-  gl.bindAttribLocation(program, 0, 'corner');
-  gl.linkProgram(program);
+  const program = linkProgram(gl, kVertex, fragment);
   const uniform = (name) => gl.getUniformLocation(program, name);
   return { program, uniform };
 }

@@ -57,6 +57,20 @@ const kShowFragment = '#ifdef GL_FRAGMENT_PRECISION_HIGH\nprecision highp float;
   'uniform bool opaque; void main() { vec4 texel = texture2D(picture, gl_FragCoord.xy / size);' +
   ' gl_FragColor = opaque ? vec4(texel.rgb, 1.0) : texel; }';
 
+// A shader program of the page's own, its corners at attribute 0.
+export function linkProgram(gl, vertex, fragment) {
+  const program = gl.createProgram();
+  for (const [stage, source] of [[gl.VERTEX_SHADER, vertex], [gl.FRAGMENT_SHADER, fragment]]) {
+    const shader = gl.createShader(stage);
+    gl.shaderSource(shader, source);
+    gl.compileShader(shader);
+    gl.attachShader(program, shader);
+  }
+  gl.bindAttribLocation(program, 0, 'corner');
+  gl.linkProgram(program);
+  return program;
+}
+
 export class FrameRecorder {
   // `gl`, the program's context, whose window is `width` x `height`.
   constructor(gl, width, height) {
@@ -121,16 +135,7 @@ export class FrameRecorder {
   gpu() {
     if (!this.resources) {
       const gl = this.gl;
-      const program = gl.createProgram();
-      for (const [stage, source] of [[gl.VERTEX_SHADER, kShowVertex],
-        [gl.FRAGMENT_SHADER, kShowFragment]]) {
-        const shader = gl.createShader(stage);
-        gl.shaderSource(shader, source);
-        gl.compileShader(shader);
-        gl.attachShader(program, shader);
-      }
-      gl.bindAttribLocation(program, 0, 'corner');
-      gl.linkProgram(program);
+      const program = linkProgram(gl, kShowVertex, kShowFragment);
       const corners = gl.createBuffer();
       gl.bindBuffer(gl.ARRAY_BUFFER, corners);
       gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]),
