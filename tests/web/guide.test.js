@@ -491,7 +491,7 @@ suite('the guide\'s live room', () => {
     const page = await pages.open({}, undefined,
       { withSiteImages: true, prepare: (site) => site.remove('guide/filters.js') });
     await panels(page);
-    await until(page, () => /did not download/.test(
+    await until(page, () => /could not start/.test(
       document.getElementById('filters-status').textContent));
     await until(page, () => !document.getElementById('steps-live').hidden);
     // Firefox reports the missing module as an error of its own; nothing else may be one.
