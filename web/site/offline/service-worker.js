@@ -29,7 +29,7 @@ const kPages = 'pages-from-a-copy';
 // A page shows among the clients only once its document runs: until then
 // its record stands whatever the clients say.
 const kNewPageMs = 60 * 1000;
-const copyOfPage = new Map();  // client id -> its record (or null), as read or written here
+const recordOfPage = new Map();  // client id -> its record (or null), as read or written here
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
@@ -87,7 +87,7 @@ const clientOf = (record) => decodeURIComponent(record.url.slice(record.url.last
 // `serverFirst`: the page came from the server, the same as the copy's.
 async function rememberPage(clientId, copy, serverFirst = false) {
   const record = { copy, serverFirst, since: Date.now() };
-  copyOfPage.set(clientId, record);
+  recordOfPage.set(clientId, record);
   const records = await caches.open(kPages);
   await records.put(recordOf(clientId), new Response(JSON.stringify(record)));
 }
@@ -108,14 +108,14 @@ async function recordFor(clientId) {
   if (!clientId) {
     return null;
   }
-  if (!copyOfPage.has(clientId)) {
+  if (!recordOfPage.has(clientId)) {
     const record = await read(await caches.match(recordOf(clientId), { cacheName: kPages }));
     // The page's own answer may have written its record while this read.
-    if (!copyOfPage.has(clientId)) {
-      copyOfPage.set(clientId, record);
+    if (!recordOfPage.has(clientId)) {
+      recordOfPage.set(clientId, record);
     }
   }
-  return copyOfPage.get(clientId);
+  return recordOfPage.get(clientId);
 }
 
 // Drops the records of pages that are gone, and the copies that only they
@@ -140,7 +140,7 @@ async function forgetPagesGone({ everyOtherCache = false } = {}) {
           Date.now() - record.since < kNewPageMs)) {
         inUse.add(record.copy);
       } else {
-        copyOfPage.delete(clientId);
+        recordOfPage.delete(clientId);
         await records.delete(key);
         if (record) {
           unused.add(record.copy);
