@@ -37,6 +37,11 @@ async function until(condition, timeout, what) {
   }
 }
 
+// No call takes this long but one that never ends: a MiniBrowser that hangs
+// as it starts, on a machine under load, leaves its session's creation
+// waiting for good.
+const kCallTimeout = 120000;  // ms
+
 class WebDriver {
   constructor(port) {
     this.base = `http://127.0.0.1:${port}`;
@@ -47,6 +52,7 @@ class WebDriver {
       method,
       headers: { 'content-type': 'application/json; charset=utf-8' },
       body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(kCallTimeout),
     });
     const { value } = await response.json();
     if (!response.ok) {
@@ -173,16 +179,20 @@ class WebKitContext {
   }
 
   async newPage() {
-    const { sessionId } = await this.browser.driver.call('POST', '/session', {
-      capabilities: {
-        alwaysMatch: {
-          browserName: 'MiniBrowser',
-          'webkitgtk:browserOptions': {
-            binary: kMiniBrowser,
-            args: ['--automation', ...(this.browser.webgl ? [] : ['--enable-webgl=false'])],
-          },
+    const capabilities = {
+      alwaysMatch: {
+        browserName: 'MiniBrowser',
+        'webkitgtk:browserOptions': {
+          binary: kMiniBrowser,
+          args: ['--automation', ...(this.browser.webgl ? [] : ['--enable-webgl=false'])],
         },
       },
+    };
+    // A MiniBrowser that did not start is tried once more.
+    const session = () => this.browser.driver.call('POST', '/session', { capabilities });
+    const { sessionId } = await session().catch((error) => {
+      console.log(`# WebKit: a MiniBrowser did not start (${error.message}); once more`);
+      return session();
     });
     const page = new WebKitPage(this.browser.driver, sessionId);
     await page.goto('about:blank');
@@ -200,6 +210,7 @@ export async function launchWebKit({ display, webgl = true }) {
   const port = await freePort();
   const server = spawn('WebKitWebDriver', [`--port=${port}`],
     { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
+  server.unref();  // a driver stuck with a hung MiniBrowser does not keep the tests waiting
   const driver = new WebDriver(port);
   await until(() => driver.call('GET', '/status').then((status) => status.ready, () => false),
     10000, 'WebKitWebDriver');
