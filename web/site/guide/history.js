@@ -357,10 +357,10 @@ if (part) {
     } else {
       stale = true;
     }
-  });
+  }, part);
   arrowsMovePixel(box);
   panel.addEventListener('pointerdown', (event) => {
     const { x, y } = pixelUnder(event, panel, room.width, room.height);
-    choosePixel(x, y, { announce: true });
+    choosePixel(x, y, { announce: true, from: panel });
   });
 }

@@ -2,26 +2,49 @@
 // all its parts: chosen by pointing at a panel, a tap, or the arrow keys in
 // a part's box. `announce`: chosen by a key or a tap, and said for a screen
 // reader; a mouse passing over is not.
-const listeners = [];
+const listeners = [];  // { listener, parts }
 let chosen = { x: 320, y: 240, announce: false };
+let later = null;  // the listeners that answer after the next paint
 
 export function pixel() {
   return chosen;
 }
 
-export function choosePixel(x, y, { announce = false, width = 640, height = 480 } = {}) {
+// `from`: the element that the pixel was chosen in. The part that holds it
+// answers at once; the others, away from the reader, after the next paint,
+// so that a tap's own answer waits for no other part's work, and only that
+// part speaks.
+export function choosePixel(x, y,
+  { announce = false, width = 640, height = 480, from = null } = {}) {
   chosen = {
     x: Math.min(width - 1, Math.max(0, Math.floor(x))),
     y: Math.min(height - 1, Math.max(0, Math.floor(y))),
     announce,
   };
-  for (const listener of listeners) {
-    listener(chosen);
+  const waiting = later ?? new Set();
+  for (const entry of listeners) {
+    if (from === null || entry.parts.some((part) => part.contains(from))) {
+      entry.listener(chosen);
+    } else {
+      waiting.add(entry);
+    }
+  }
+  if (later === null && waiting.size > 0) {
+    later = waiting;
+    requestAnimationFrame(() => setTimeout(() => {
+      const answering = later;
+      later = null;
+      for (const { listener } of answering) {
+        listener({ ...chosen, announce: false });
+      }
+    }));
   }
 }
 
-export function onPixel(listener) {
-  listeners.push(listener);
+// `parts`: the elements of the guide where the listener's pixel is chosen
+// and its numbers shown.
+export function onPixel(listener, ...parts) {
+  listeners.push({ listener, parts });
 }
 
 // The arrow keys move the pixel, with Shift ten at a time, in `box`.
@@ -34,7 +57,8 @@ export function arrowsMovePixel(box, size = {}) {
     }
     event.preventDefault();
     const by = event.shiftKey ? 10 : 1;
-    choosePixel(chosen.x + step[0] * by, chosen.y + step[1] * by, { announce: true, ...size });
+    choosePixel(chosen.x + step[0] * by, chosen.y + step[1] * by,
+      { announce: true, from: box, ...size });
   });
 }
 

@@ -204,7 +204,7 @@ function pointAt(event, announce) {
     return;
   }
   const { x, y } = pixelUnder(event, canvas, room.width, room.height);
-  choosePixel(x, y, { announce });
+  choosePixel(x, y, { announce, from: canvas });
 }
 
 function choose(index, source, destination) {
@@ -263,9 +263,8 @@ new IntersectionObserver((entries) => {
 }, { rootMargin: '100% 0px' }).observe(document.getElementById('live-room'));
 
 arrowsMovePixel(inspector);
-onPixel((chosen) => showNear(chosen.announce));
-
 const table = document.querySelector('table.live-room');
+onPixel((chosen) => showNear(chosen.announce), table, document.getElementById('live-room'));
 // A tap or a click is a choice, and is said; a mouse passing over is not.
 table.addEventListener('pointerdown', (event) => pointAt(event, true));
 table.addEventListener('pointermove', (event) => {
