@@ -311,9 +311,11 @@ if (part) {
     }
     const { x, y } = pixel();
     const history = historyOf(frames, room.files(), x, y);
-    showHistory(out, history, { onOffset: openBytes });
-    where.textContent = `(${x}, ${y})`;
+    // Placed first, while the page's style is as it was: after the history
+    // has changed it, the marker's place would wait for the style of all of it.
     placeMarker(marker, panel, x, y, room.width, room.height);
+    where.textContent = `(${x}, ${y})`;
+    showHistory(out, history, { onOffset: openBytes });
     if (announce) {
       said.textContent = historySaid(history);
     }

@@ -134,6 +134,10 @@ function show(announce = false) {
     return;
   }
   const { scene, afterMask, final, maskTexel, crosshairTexel } = read(frames, at);
+  // Placed before the numbers change the page's style (history.js says why).
+  for (const marker of markers) {
+    placeMarker(marker, marker.previousElementSibling, x, y, room.width, room.height);
+  }
   const current = at.afterMask.primitive.colour;
   const colour = current.map(toByte);
   const tinted = colour.some((channel) => channel !== 255);
@@ -184,9 +188,6 @@ function show(announce = false) {
       `after the mask ${rgb(afterMask).join(', ')} → final ${rgb(final).join(', ')}`;
   }
   where.textContent = `(${x}, ${y})`;
-  for (const marker of markers) {
-    placeMarker(marker, marker.previousElementSibling, x, y, room.width, room.height);
-  }
 }
 
 // The menus show the factors that the frame is drawn with: the program's

@@ -240,6 +240,7 @@ function trace({ announce = false } = {}) {
   }
   const { files, name, size } = run;
   const history = historyOf(recorder, files, pixel.x, pixel.y);
+  placeMarker(marker, panel, pixel.x, pixel.y, kWidth, kHeight);  // before the history, as history.js does
   showHistory(historyBox, history, {
     // The program's Image.tga is the file opened, under its own name.
     onOffset(file, offset, length) {
@@ -250,7 +251,6 @@ function trace({ announce = false } = {}) {
     },
   });
   where.textContent = `(${pixel.x}, ${pixel.y})`;
-  placeMarker(marker, panel, pixel.x, pixel.y, kWidth, kHeight);
   if (announce) {
     said.textContent = historySaid(history);
   }
