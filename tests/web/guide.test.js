@@ -586,6 +586,30 @@ suite('the guide\'s live room', () => {
     assert.match(await page.evaluate(() => document.getElementById('pixel-compact').textContent),
       new RegExp(`^\\(100, 100\\): .* final ${rgb(turned[3], 100, 100).join(', ')}$`));
   });
+
+  test('on a wide screen, the numbers beside the panels: a click gives them, and each ' +
+    'panel\'s marker sits on the pixel', async () => {
+    const page = await pages.open({}, { width: 1280, height: 800 }, { withSiteImages: true });
+    const [, , , final] = await panels(page);
+    for (const [x, y] of [[0, 0], [330, 250], [639, 479]]) {
+      const { rows } = await inspect(page, x, y);
+      assert.deepEqual(rows['the final colour'], rgb(final, x, y), `(${x}, ${y})`);
+      const off = await page.evaluate((px, py, width, height) =>
+        [...document.querySelectorAll('table.live-room canvas')].map((canvas) => {
+          const box = canvas.getBoundingClientRect();
+          const style = getComputedStyle(canvas);
+          const inset = (side) => parseFloat(style[`border${side}Width`]) +
+            parseFloat(style[`padding${side}`]);
+          const centre = [
+            box.left + inset('Left') + (px + 0.5) * (box.width - inset('Left') - inset('Right')) / width,
+            box.top + inset('Top') + (py + 0.5) * (box.height - inset('Top') - inset('Bottom')) / height];
+          const ring = canvas.nextElementSibling.getBoundingClientRect();
+          return Math.max(Math.abs(ring.left + ring.width / 2 - centre[0]),
+            Math.abs(ring.top + ring.height / 2 - centre[1]));
+        }), x, y, kWidth, kHeight);
+      assert.ok(off.every((by) => by < 0.5), `(${x}, ${y}): markers off by ${off.join(', ')} px`);
+    }
+  });
 });
 
 suite('section 1: a file of your own, read by the loader', () => {

@@ -82,10 +82,22 @@ export function pixelUnder(event, canvas, width, height) {
   };
 }
 
-// Puts `marker`, placed absolutely in a box the size of `canvas`, on the
-// centre of pixel (x, y) of its picture, as pixelUnder picks it.
+// Puts `marker`, placed absolutely beside `canvas`, on the centre of pixel
+// (x, y) of its picture, as pixelUnder picks it: measured from both boxes,
+// and kept as a share of the marker's containing block, which grows and
+// shrinks with the canvas.
 export function placeMarker(marker, canvas, x, y, width, height) {
+  const block = marker.offsetParent;
+  if (!block) {
+    return;  // not shown
+  }
+  const box = canvas.getBoundingClientRect();
+  const base = block.getBoundingClientRect();
   const { left, top, right, bottom } = insets(canvas);
-  marker.style.left = `calc(${left}px + (100% - ${left + right}px) * ${(x + 0.5) / width})`;
-  marker.style.top = `calc(${top}px + (100% - ${top + bottom}px) * ${(y + 0.5) / height})`;
+  const along = (start, inset, size, end, share, blockStart, blockSize) =>
+    `${(start + inset + share * (size - inset - end) - blockStart) / blockSize * 100}%`;
+  marker.style.left = along(box.left, left, box.width, right, (x + 0.5) / width,
+    base.left + block.clientLeft, block.clientWidth);
+  marker.style.top = along(box.top, top, box.height, bottom, (y + 0.5) / height,
+    base.top + block.clientTop, block.clientHeight);
 }

@@ -256,15 +256,28 @@ function showNear(announce = false) {
     show(announce);
   }
 }
-new IntersectionObserver((entries) => {
-  near = entries.some((entry) => entry.isIntersecting);
+const table = document.querySelector('table.live-room');
+// The panels and the inspector: the elements that have boxes of their own
+// (on a wide screen the room's part lays its children out in the panels'
+// grid, and has none).
+const nearOnes = new Set();
+const watcher = new IntersectionObserver((entries) => {
+  for (const entry of entries) {
+    if (entry.isIntersecting) {
+      nearOnes.add(entry.target);
+    } else {
+      nearOnes.delete(entry.target);
+    }
+  }
+  near = nearOnes.size > 0;
   if (near && stale) {
     showNear();
   }
-}, { rootMargin: '100% 0px' }).observe(document.getElementById('live-room'));
+}, { rootMargin: '100% 0px' });
+watcher.observe(table);
+watcher.observe(inspector);
 
 arrowsMovePixel(inspector);
-const table = document.querySelector('table.live-room');
 onPixel((chosen) => showNear(chosen.announce), table, document.getElementById('live-room'));
 // A tap or a click is a choice, and is said; a mouse passing over is not.
 table.addEventListener('pointerdown', (event) => pointAt(event, true));
