@@ -485,19 +485,28 @@ suite('the guide\'s live room', () => {
     await until(page, (count) => window.spoken > count, before);
   });
 
-  test('a live part whose file does not come says so in its own line; the others run', async () => {
-    // Gone before the page opens: the page may ask for its later parts as
-    // soon as it has loaded.
-    const page = await pages.open({}, undefined,
-      { withSiteImages: true, prepare: (site) => site.remove('guide/filters.js') });
-    await panels(page);
-    await until(page, () => /could not start/.test(
-      document.getElementById('filters-status').textContent));
-    await until(page, () => !document.getElementById('steps-live').hidden);
-    // Firefox reports the missing module as an error of its own; nothing else may be one.
-    const { errors } = await page.notes();
-    assert.deepEqual(errors.filter((error) => !error.includes('guide/filters.js')), []);
-    page.errors = [];
+  test('a live part whose file does not come, or does not run, says so in its own line; the ' +
+    'others run', async () => {
+    // Each done before the page opens: the page may ask for its later parts
+    // as soon as it has loaded.
+    const cases = [
+      { prepare: (site) => site.remove('guide/filters.js'), says: /^This live part did not download/ },
+      { prepare: (site) => site.write('guide/filters.js', 'throw new Error(\'no\');'),
+        says: /^This live part could not start in this browser\.$/ },
+    ];
+    for (const { prepare, says } of cases) {
+      const page = await pages.open({}, undefined, { withSiteImages: true, prepare });
+      await panels(page);
+      await until(page, (source) => new RegExp(source).test(
+        document.getElementById('filters-status').textContent), says.source);
+      await until(page, () => !document.getElementById('steps-live').hidden);
+      // The browsers report the module's failure as an error of their own;
+      // nothing else may be one.
+      const { errors } = await page.notes();
+      assert.deepEqual(errors.filter((error) => !/guide\/filters\.js|\bno$/.test(error)), []);
+      page.errors = [];
+      await pages.close(page);
+    }
   });
 
   test('a lost context, before the program has come or while it runs: one program runs again, ' +

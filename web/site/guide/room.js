@@ -155,10 +155,11 @@ function letStillsCome() {
 // A live part whose module does not come (the connection gone before it,
 // and no offline copy yet) or does not run says so in its own status line.
 function loadLaterModules() {
-  runner.loadLater(laterModules, (name) => {
+  runner.loadLater(laterModules, (name, came) => {
     for (const line of document.querySelectorAll(`[data-module="${name}"]`)) {
       line.hidden = false;
-      line.textContent = 'This live part could not start: reload the page, online, to have it.';
+      line.textContent = came ? 'This live part could not start in this browser.' :
+        'This live part did not download: reload the page when you are online to have it.';
     }
   });
 }

@@ -59,13 +59,15 @@ async function download(name, { missingIsNull = false, cache = 'no-cache' } = {}
 }
 
 // Modules of the site that a page needs only after its program's first
-// picture, each run once (they are taken from `names`); `failed` hears of
-// each that does not come or does not run.
+// picture, each run once (they are taken from `names`); `failed(name, came)`
+// hears of each that does not come, or came (the server has it) and did not
+// run.
 export function loadLater(names, failed = () => {}) {
   for (const name of names.splice(0)) {
-    import(siteUrl(name)).catch((error) => {
+    import(siteUrl(name)).catch(async (error) => {
       console.warn(`${name}: ${error.message}`);
-      failed(name);
+      const came = await fetch(siteUrl(name), { method: 'HEAD' }).then((r) => r.ok, () => false);
+      failed(name, came);
     });
   }
 }
