@@ -298,7 +298,13 @@ async function tapToNumbers(browser, url, { picture, numbers, ready }) {
             new MutationObserver((changes, observer) => {
               observer.disconnect();
               const now = performance.now();
-              resolve({ fromTouch: now - touched, fromPage: now - reached });
+              // The frame that shows the numbers: its rendering done once a
+              // task that its animation frame posted runs.
+              requestAnimationFrame(() => setTimeout(() => resolve({
+                fromTouch: now - touched,
+                fromPage: now - reached,
+                toFrame: performance.now() - touched,
+              })));
             }).observe(document.querySelector(written), { childList: true });
           }, { once: true, capture: true });
         });
@@ -313,8 +319,9 @@ async function tapToNumbers(browser, url, { picture, numbers, ready }) {
   }
 }
 
-// ms from each tap's touch to an empty WebGL page's first sight of it: the
-// browser's own share of a tap's time.
+// For each tap on an empty WebGL page, ms from the touch to the page's
+// first sight of it, and to the end of the next frame: the browser's own
+// share of a tap's time.
 async function tapDelivery(browser, url) {
   const { context, page } = await phonePage(browser);
   try {
@@ -324,8 +331,11 @@ async function tapDelivery(browser, url) {
     for (let tap = 0; tap < kTaps; ++tap) {
       await new Promise((resolve) => setTimeout(resolve, 300));
       await page.evaluate(() => {
-        window.tapped = new Promise((resolve) => addEventListener('pointerdown',
-          (event) => resolve(performance.now() - event.timeStamp), { once: true, capture: true }));
+        window.tapped = new Promise((resolve) => addEventListener('pointerdown', (event) => {
+          const reached = performance.now() - event.timeStamp;
+          requestAnimationFrame(() => setTimeout(() =>
+            resolve({ reached, toFrame: performance.now() - event.timeStamp })));
+        }, { once: true, capture: true }));
       });
       await page.touchscreen.tap(100, 100);
       times.push(await page.evaluate(() => window.tapped));
@@ -505,19 +515,24 @@ for (const [what, answers] of [['masking.html, last draw', keyAnswers],
     `${answers.filter((answer) => answer.sameFrame).length} of ${answers.length} ` +
     'drawn in the first frame after the key');
 }
-// A tap's time from when the page has it, which is the page's own; and
-// from the touch, beside what the browser takes to hand the tap to an
-// empty page.
+// A tap's time from the touch to its numbers written, and to the end of
+// the frame that shows them, beside an empty WebGL page's own time to have
+// a tap and to end the next frame; and the page's own share: from its
+// having the tap to the numbers.
+const emptyReached = median(emptyTaps.map((tap) => tap.reached));
+const emptyFrame = median(emptyTaps.map((tap) => tap.toFrame));
+console.log(`An empty WebGL page, ${emptyTaps.length} taps: has a tap ${emptyReached.toFixed(1)} ` +
+  `ms after the touch, and ends the next frame ${emptyFrame.toFixed(1)} ms after it (medians)`);
 for (const [what, answers] of [['how-it-works.html\'s inspector', tapAnswers],
   ['how-it-works.html\'s pixel history', historyAnswers]]) {
   const fromPage = answers.map((answer) => answer.fromPage);
-  const fromTouch = answers.map((answer) => answer.fromTouch);
-  console.log(`Tap to numbers in ${what}, ${answers.length} taps: ` +
-    `${median(fromPage).toFixed(1)} ms from the page's having the tap (median), ` +
-    `${percentile(fromPage, 0.95).toFixed(1)} ms (p95); ` +
-    `${fromPage.filter((ms) => ms < 1000 / 60).length} of ${answers.length} within one frame ` +
-    `(16.7 ms); ${median(fromTouch).toFixed(1)} ms from the touch (median), where an empty ` +
-    `WebGL page has a tap ${median(emptyTaps).toFixed(1)} ms after the touch`);
+  const toFrame = answers.map((answer) => answer.toFrame);
+  console.log(`Tap to numbers in ${what}, ${answers.length} taps: on screen at the end of a ` +
+    `frame ${median(toFrame).toFixed(1)} ms after the touch (median), ` +
+    `${percentile(toFrame, 0.95).toFixed(1)} ms (p95), ` +
+    `${(median(toFrame) - emptyFrame).toFixed(1)} ms after the empty page's frame; written ` +
+    `${median(answers.map((answer) => answer.fromTouch)).toFixed(1)} ms after the touch, ` +
+    `${median(fromPage).toFixed(1)} ms after the page had it (medians)`);
 }
 const walkWith = median(walks.with);
 const walkWithout = median(walks.without);
