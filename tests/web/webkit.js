@@ -41,18 +41,19 @@ async function until(condition, timeout, what) {
 // as it starts, on a machine under load, leaves its session's creation
 // waiting for good.
 const kCallTimeout = 120000;  // ms
+const kStartTimeout = 45000;  // ms for a MiniBrowser to start, which takes seconds
 
 class WebDriver {
   constructor(port) {
     this.base = `http://127.0.0.1:${port}`;
   }
 
-  async call(method, path, body) {
+  async call(method, path, body, timeout = kCallTimeout) {
     const response = await fetch(this.base + path, {
       method,
       headers: { 'content-type': 'application/json; charset=utf-8' },
       body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(kCallTimeout),
+      signal: AbortSignal.timeout(timeout),
     });
     const { value } = await response.json();
     if (!response.ok) {
@@ -189,7 +190,8 @@ class WebKitContext {
       },
     };
     // A MiniBrowser that did not start is tried once more.
-    const session = () => this.browser.driver.call('POST', '/session', { capabilities });
+    const session = () =>
+      this.browser.driver.call('POST', '/session', { capabilities }, kStartTimeout);
     const { sessionId } = await session().catch((error) => {
       console.log(`# WebKit: a MiniBrowser did not start (${error.message}); once more`);
       return session();
