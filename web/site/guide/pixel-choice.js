@@ -88,7 +88,7 @@ export function pixelUnder(event, canvas, width, height) {
 // shrinks with the canvas.
 export function placeMarker(marker, canvas, x, y, width, height) {
   const block = marker.offsetParent;
-  if (!block) {
+  if (!block?.clientWidth || !block.clientHeight) {
     return;  // not shown
   }
   const box = canvas.getBoundingClientRect();

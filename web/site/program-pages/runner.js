@@ -66,7 +66,11 @@ export function loadLater(names, failed = () => {}) {
   for (const name of names.splice(0)) {
     import(siteUrl(name)).catch(async (error) => {
       console.warn(`${name}: ${error.message}`);
-      const came = await fetch(siteUrl(name), { method: 'HEAD' }).then((r) => r.ok, () => false);
+      // Asked as the import asked, so that offline the copy answers.
+      const came = await fetch(siteUrl(name)).then((response) => {
+        response.body?.cancel();
+        return response.ok;
+      }, () => false);
       failed(name, came);
     });
   }
