@@ -37,8 +37,11 @@ async function choose(page, x, y) {
   // Whole screen pixels, where a driver needs them: the pixel under one.
   const [cx, cy] = engine === 'webkit' ? [Math.round(point.x), Math.round(point.y)] :
     [point.x, point.y];
+  const before = await page.evaluate(() =>
+    document.querySelector('#history-title output').textContent);
   await page.clickAt(cx, cy);
-  await until(page, () => document.querySelector('#history-title output').textContent !== '');
+  await until(page, (was) => document.querySelector('#history-title output').textContent !== was,
+    before);
   const chosen = (await page.evaluate(() =>
     document.querySelector('#history-title output').textContent)).match(/\d+/g).map(Number);
   return chosen;

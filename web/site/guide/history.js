@@ -326,13 +326,16 @@ if (part) {
   // to be worked out when the reader comes.
   let near = false;
   let stale = false;
+  const showFrame = (frames) => {
+    stale = false;
+    frames.show(frames.steps[frames.steps.length - 1].picture, panel);
+  };
   const update = () => {
     const frames = room.recorder();
     if (!frames?.steps.length) {
       return;
     }
-    stale = false;
-    frames.show(frames.steps[frames.steps.length - 1].picture, panel);
+    showFrame(frames);
     clearTimeout(settling);
     settling = setTimeout(() => show(false), kSettled);
   };
@@ -354,7 +357,11 @@ if (part) {
     }
   });
   onPixel((chosen) => {
-    if (near) {
+    if (near || chosen.here) {
+      const frames = room.recorder();
+      if (stale && frames?.steps.length) {
+        showFrame(frames);
+      }
       show(chosen.announce);
     } else {
       stale = true;

@@ -23,8 +23,12 @@ export function choosePixel(x, y,
   };
   const waiting = later ?? new Set();
   for (const entry of listeners) {
-    if (from === null || entry.parts.some((part) => part.contains(from))) {
+    if (from === null) {
       entry.listener(chosen);
+    } else if (entry.parts.some((part) => part.contains(from))) {
+      // `here`: chosen in the listener's own part, which is in sight then
+      // whatever its observer has yet to say.
+      entry.listener({ ...chosen, here: true });
     } else {
       waiting.add(entry);
     }

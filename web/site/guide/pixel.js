@@ -250,9 +250,9 @@ for (const button of document.querySelectorAll('[data-factors]')) {
 // stale, to be worked out when the reader comes.
 let near = false;
 let stale = false;
-function showNear(announce = false) {
-  stale = !near;
-  if (near) {
+function showNear(announce = false, here = false) {
+  stale = !near && !here;
+  if (!stale) {
     show(announce);
   }
 }
@@ -278,7 +278,7 @@ watcher.observe(table);
 watcher.observe(inspector);
 
 arrowsMovePixel(inspector);
-onPixel((chosen) => showNear(chosen.announce), table, document.getElementById('live-room'));
+onPixel((chosen) => showNear(chosen.announce, chosen.here), table, document.getElementById('live-room'));
 // A tap or a click is a choice, and is said; a mouse passing over is not.
 table.addEventListener('pointerdown', (event) => pointAt(event, true));
 table.addEventListener('pointermove', (event) => {
