@@ -26,8 +26,8 @@
 // frame after the key (KEY_PRESSES presses, 30, of the arrows and space);
 // the same for the guide's live room, to the last of its four panels; and
 // how long the guide's pixel inspector takes from a tap on a panel to its
-// numbers, and its pixel history from a tap on its frame to the history
-// (TAPS taps each, 30).
+// numbers, and its pixel history from a tap on its frame to the history,
+// and whether they made the first frame after the tap (TAPS taps each, 30).
 //
 // Then what the guide's shimmer figure (section 6: the far floor's pixels
 // that change in a walking step) costs each frame: the live room walked
@@ -269,7 +269,9 @@ async function keyToPicture(browser, url, watch, room = null) {
 
 // For each tap on a pixel of a picture of the live room's frame (a panel of
 // section 3, or section 5's frame): ms from the touch to the numbers for
-// that pixel (the inspector's, or the pixel's history, once written).
+// that pixel (the inspector's, or the pixel's history, once written), to the
+// end of the frame that shows them, and whether that was the first frame
+// after the tap.
 async function tapToNumbers(browser, url, { picture, numbers, ready }) {
   const { context, page } = await phonePage(browser);
   try {
@@ -295,15 +297,22 @@ async function tapToNumbers(browser, url, { picture, numbers, ready }) {
           addEventListener('pointerdown', (event) => {
             const touched = event.timeStamp;
             const reached = performance.now();
+            // The first frame after the tap; asked for before the page's own
+            // handler runs, so any frame of the page's comes no earlier.
+            let firstFrame = null;
+            requestAnimationFrame((frame) => {
+              firstFrame = frame;
+            });
             new MutationObserver((changes, observer) => {
               observer.disconnect();
               const now = performance.now();
               // The frame that shows the numbers: its rendering done once a
               // task that its animation frame posted runs.
-              requestAnimationFrame(() => setTimeout(() => resolve({
+              requestAnimationFrame((frame) => setTimeout(() => resolve({
                 fromTouch: now - touched,
                 fromPage: now - reached,
                 toFrame: performance.now() - touched,
+                sameFrame: frame === firstFrame,
               })));
             }).observe(document.querySelector(written), { childList: true });
           }, { once: true, capture: true });
@@ -527,7 +536,9 @@ for (const [what, answers] of [['how-it-works.html\'s inspector', tapAnswers],
   ['how-it-works.html\'s pixel history', historyAnswers]]) {
   const fromPage = answers.map((answer) => answer.fromPage);
   const toFrame = answers.map((answer) => answer.toFrame);
-  console.log(`Tap to numbers in ${what}, ${answers.length} taps: on screen at the end of a ` +
+  console.log(`Tap to numbers in ${what}, ${answers.length} taps: ` +
+    `${answers.filter((answer) => answer.sameFrame).length} of ${answers.length} in the first ` +
+    `frame after the tap; on screen at the end of a ` +
     `frame ${median(toFrame).toFixed(1)} ms after the touch (median), ` +
     `${percentile(toFrame, 0.95).toFixed(1)} ms (p95), ` +
     `${(median(toFrame) - emptyFrame).toFixed(1)} ms after the empty page's frame; written ` +
