@@ -556,6 +556,41 @@ suite('the guide\'s live room', () => {
     };
     assert.equal(await oneFrame(), 1, 'a key drew more than one frame: two programs run');
 
+    // While the context is lost, the frame's copies are gone with it: a tap
+    // on section 5's frame then changes neither its picture nor its numbers,
+    // and nothing is said.
+    await page.evaluate(() => document.getElementById('history-part').scrollIntoView());
+    await until(page, () => document.querySelector('.history-steps') !== null);
+    const history = () => page.evaluate(() => {
+      const canvas = document.querySelector('.history-frame canvas');
+      const copy = document.createElement('canvas');
+      [copy.width, copy.height] = [canvas.width, canvas.height];
+      const context = copy.getContext('2d');
+      context.drawImage(canvas, 0, 0);
+      const { data } = context.getImageData(0, 0, copy.width, copy.height);
+      const box = canvas.getBoundingClientRect();
+      return {
+        lit: data.some((value, i) => i % 4 !== 3 && value > 0),
+        pixel: document.querySelector('.history-steps').dataset.pixel,
+        said: document.querySelector('#history-part [aria-live]').textContent,
+        point: [box.left + box.width * 0.3, box.top + box.height * 0.7],
+      };
+    });
+    const before = await history();
+    assert.ok(before.lit, 'section 5 showed no frame before the loss');
+    await page.evaluate(() => {
+      window.losing = window.roomContext.getExtension('WEBGL_lose_context');
+      window.losing.loseContext();
+    });
+    await until(page, () => /lost/.test(document.getElementById('room-status').textContent));
+    await page.clickAt(...before.point);
+    await pause(500);
+    const { point, ...whileLost } = await history();
+    assert.deepEqual(whileLost, { lit: true, pixel: before.pixel, said: before.said },
+      'a tap while the context was lost');
+    await page.evaluate(() => window.losing.restoreContext());
+    await until(page, () => /came back/.test(document.getElementById('room-status').textContent));
+
     await loseAndRestore();
     await until(page, () => /came back/.test(document.getElementById('room-status').textContent));
     assert.doesNotMatch(await page.evaluate(() => document.getElementById('room-status').textContent),

@@ -304,9 +304,14 @@ if (part) {
   const openBytes = (file, offset, length) => import('./tga-file.js').then((reader) =>
     reader.showFile?.(file, room.files()?.get(file), { mark: { offset, length } }));
 
-  const show = (announce) => {
+  // The recorder, while it holds a frame that can be read.
+  const readable = () => {
     const frames = room.recorder();
-    if (!frames || frames.steps.length === 0) {
+    return frames?.steps.length && !room.lost() ? frames : null;
+  };
+  const show = (announce) => {
+    const frames = readable();
+    if (!frames) {
       return;
     }
     const { x, y } = pixel();
@@ -331,8 +336,8 @@ if (part) {
     frames.show(frames.steps[frames.steps.length - 1].picture, panel);
   };
   const update = () => {
-    const frames = room.recorder();
-    if (!frames?.steps.length) {
+    const frames = readable();
+    if (!frames) {
       return;
     }
     showFrame(frames);
@@ -358,8 +363,8 @@ if (part) {
   });
   onPixel((chosen) => {
     if (near || chosen.here) {
-      const frames = room.recorder();
-      if (stale && frames?.steps.length) {
+      const frames = readable();
+      if (stale && frames) {
         showFrame(frames);
       }
       show(chosen.announce);

@@ -129,7 +129,7 @@ function read(frames, at) {
 function show(announce = false) {
   const { x, y } = pixel();
   const frames = room.recorder();
-  const at = frames && room.panelSteps(frames.steps);
+  const at = frames && !room.lost() && room.panelSteps(frames.steps);
   if (!at) {
     return;
   }

@@ -302,6 +302,9 @@ export const liveRoom = {
   height: kHeight,
   panels: () => panels,
   recorder: () => recorder,
+  // From a lost context until the first frame after it comes back: the
+  // recorder's pictures went with the context, and read as black.
+  lost: () => lost,
   // The images that the program read, by name, as bytes: its files.
   files: () => images,
   panelSteps,
