@@ -298,7 +298,9 @@ async function tapToNumbers(browser, url, { picture, numbers, ready }) {
             const touched = event.timeStamp;
             const reached = performance.now();
             // The first frame after the tap; asked for before the page's own
-            // handler runs, so any frame of the page's comes no earlier.
+            // handler runs. The numbers are in it when they were written
+            // before it began: in the tap's own handler, or in any task
+            // before the frame (toFrame says how long that frame took).
             let firstFrame = null;
             requestAnimationFrame((frame) => {
               firstFrame = frame;
