@@ -489,12 +489,17 @@ suite('the guide\'s live room', () => {
     'others run', async () => {
     // Each done before the page opens: the page may ask for its later parts
     // as soon as it has loaded.
+    // `lost`: the files that the browsers' own errors name.
     const cases = [
-      { prepare: (site) => site.remove('guide/filters.js'), says: /^This live part did not download/ },
+      { prepare: (site) => site.remove('guide/filters.js'), says: /^This live part did not download/,
+        lost: /guide\/filters\.js/ },
       { prepare: (site) => site.write('guide/filters.js', 'throw new Error(\'no\');'),
-        says: /^This live part could not start in this browser\.$/ },
+        says: /^This live part could not start in this browser\.$/, lost: /guide\/filters\.js|\bno$/ },
+      // The module comes, one that it imports does not.
+      { prepare: (site) => site.remove('guide/levels.js'), says: /^This live part did not download/,
+        lost: /guide\/(filters|levels|history|texture-view)\.js/ },
     ];
-    for (const { prepare, says } of cases) {
+    for (const { prepare, says, lost } of cases) {
       const page = await pages.open({}, undefined, { withSiteImages: true, prepare });
       await panels(page);
       await until(page, (source) => new RegExp(source).test(
@@ -503,7 +508,7 @@ suite('the guide\'s live room', () => {
       // The browsers report the module's failure as an error of their own;
       // nothing else may be one.
       const { errors } = await page.notes();
-      assert.deepEqual(errors.filter((error) => !/guide\/filters\.js|\bno$/.test(error)), []);
+      assert.deepEqual(errors.filter((error) => !lost.test(error)), []);
       page.errors = [];
       await pages.close(page);
     }

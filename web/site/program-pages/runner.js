@@ -58,20 +58,41 @@ async function download(name, { missingIsNull = false, cache = 'no-cache' } = {}
   return response;
 }
 
+// A module's static imports, from its text: `import … from '…'`,
+// `import '…'` and `export … from '…'` at the start of a line.
+const kImports = /^\s*(?:import\s*['"]([^'"]+)['"]|(?:import|export)\b[^;'"]*?\bfrom\s*['"]([^'"]+)['"])/gm;
+
+// Whether the module at `url` and every module that it imports come, asked
+// as an import asks, so that offline the copy answers.
+async function cameWhole(url, asked = new Set()) {
+  if (asked.has(url)) {
+    return true;
+  }
+  asked.add(url);
+  let text;
+  try {
+    const response = await fetch(url);
+    if (!response.ok) {
+      response.body?.cancel();
+      return false;
+    }
+    text = await response.text();
+  } catch {
+    return false;
+  }
+  const imports = [...text.matchAll(kImports)].map((match) => new URL(match[1] ?? match[2], url).href);
+  return (await Promise.all(imports.map((next) => cameWhole(next, asked)))).every(Boolean);
+}
+
 // Modules of the site that a page needs only after its program's first
 // picture, each run once (they are taken from `names`); `failed(name, came)`
-// hears of each that does not come, or came (the server has it) and did not
-// run.
+// hears of each that does not come, or came (the server has it and all that
+// it imports) and did not run.
 export function loadLater(names, failed = () => {}) {
   for (const name of names.splice(0)) {
     import(siteUrl(name)).catch(async (error) => {
       console.warn(`${name}: ${error.message}`);
-      // Asked as the import asked, so that offline the copy answers.
-      const came = await fetch(siteUrl(name)).then((response) => {
-        response.body?.cancel();
-        return response.ok;
-      }, () => false);
-      failed(name, came);
+      failed(name, await cameWhole(siteUrl(name)));
     });
   }
 }
