@@ -563,7 +563,14 @@ suite('the guide\'s live room', () => {
 
     // While the context is lost, the frame's copies are gone with it: a tap
     // on section 5's frame then changes neither its picture nor its numbers,
-    // and nothing is said.
+    // and nothing is said; a step chosen in section 4 waits for the context.
+    const caption = () => page.evaluate(() => document.getElementById('step-caption').textContent);
+    await page.evaluate(() => document.getElementById('steps-part').scrollIntoView());
+    await until(page, () => !document.getElementById('steps-live').hidden);
+    await page.evaluate(() => document.getElementById('steps-list').focus());
+    await page.press('End');
+    const lastStep = await caption();
+    assert.doesNotMatch(lastStep, /step 1 /);
     await page.evaluate(() => document.getElementById('history-part').scrollIntoView());
     await until(page, () => document.querySelector('.history-steps') !== null);
     const history = () => page.evaluate(() => {
@@ -593,8 +600,12 @@ suite('the guide\'s live room', () => {
     const { point, ...whileLost } = await history();
     assert.deepEqual(whileLost, { lit: true, pixel: before.pixel, said: before.said },
       'a tap while the context was lost');
+    await page.evaluate(() => document.getElementById('steps-list').focus());
+    await page.press('Home');
+    assert.equal(await caption(), lastStep, 'a step chosen while the context was lost');
     await page.evaluate(() => window.losing.restoreContext());
     await until(page, () => /came back/.test(document.getElementById('room-status').textContent));
+    await until(page, () => /step 1 /.test(document.getElementById('step-caption').textContent));
 
     await loseAndRestore();
     await until(page, () => /came back/.test(document.getElementById('room-status').textContent));

@@ -542,7 +542,7 @@ function setUp(frames, floor) {
       }
     }
     const current = room.recorder();
-    if (!current?.steps.length) {
+    if (!current?.steps.length || room.lost()) {
       return;
     }
     if (inView.has('levels')) {

@@ -303,8 +303,9 @@ export const liveRoom = {
   panels: () => panels,
   recorder: () => recorder,
   // From a lost context until the first frame after it comes back: the
-  // recorder's pictures went with the context, and read as black.
-  lost: () => lost,
+  // recorder's pictures went with the context, and read as black. The
+  // context is lost a task before its event says so.
+  lost: () => lost || (context?.isContextLost() ?? false),
   // The images that the program read, by name, as bytes: its files.
   files: () => images,
   panelSteps,

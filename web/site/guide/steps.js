@@ -286,8 +286,8 @@ function showOutline(shapes) {
 
 function show(steps, { announce = false } = {}) {
   const recorder = room.recorder();
-  if (!recorder || steps.length === 0) {
-    return;
+  if (!recorder || steps.length === 0 || room.lost()) {
+    return;  // the chosen step is shown with the first frame after a loss
   }
   showList(steps);
   chosen = Math.min(chosen, steps.length - 1);
