@@ -62,37 +62,56 @@ async function download(name, { missingIsNull = false, cache = 'no-cache' } = {}
 // `import '…'` and `export … from '…'` at the start of a line.
 const kImports = /^\s*(?:import\s*['"]([^'"]+)['"]|(?:import|export)\b[^;'"]*?\bfrom\s*['"]([^'"]+)['"])/gm;
 
-// Whether the module at `url` and every module that it imports come, asked
-// as an import asks, so that offline the copy answers.
-async function cameWhole(url, asked = new Set()) {
-  if (asked.has(url)) {
+// The addresses that the module at `url` imports, or null where it does
+// not come; asked as an import asks, so that offline the copy answers, and
+// once for each address (`asked`). A module is a script, as the browser
+// requires: a captive portal's page in its place did not come.
+function importsOf(url, asked) {
+  if (!asked.has(url)) {
+    asked.set(url, (async () => {
+      let response;
+      let text;
+      try {
+        response = await fetch(url);
+        if (!response.ok || !/(java|ecma)script/i.test(response.headers.get('Content-Type'))) {
+          response.body?.cancel();
+          return null;
+        }
+        text = await response.text();
+      } catch {
+        return null;
+      }
+      // Where it was redirected, its imports are its new neighbours.
+      return [...text.matchAll(kImports)]
+        .map((match) => new URL(match[1] ?? match[2], response.url || url).href);
+    })());
+  }
+  return asked.get(url);
+}
+
+// Whether the module at `url` and every module that it imports come.
+async function cameWhole(url, asked, seen = new Set()) {
+  if (seen.has(url)) {
     return true;
   }
-  asked.add(url);
-  let text;
-  try {
-    const response = await fetch(url);
-    if (!response.ok) {
-      response.body?.cancel();
-      return false;
-    }
-    text = await response.text();
-  } catch {
-    return false;
-  }
-  const imports = [...text.matchAll(kImports)].map((match) => new URL(match[1] ?? match[2], url).href);
-  return (await Promise.all(imports.map((next) => cameWhole(next, asked)))).every(Boolean);
+  seen.add(url);
+  const imports = await importsOf(url, asked);
+  return imports !== null &&
+    (await Promise.all(imports.map((next) => cameWhole(next, asked, seen)))).every(Boolean);
 }
 
 // Modules of the site that a page needs only after its program's first
 // picture, each run once (they are taken from `names`); `failed(name, came)`
 // hears of each that does not come, or came (the server has it and all that
 // it imports) and did not run.
-export function loadLater(names, failed = () => {}) {
+export function loadLater(names, failed = null) {
+  const asked = new Map();  // shared: the modules import many of the same
   for (const name of names.splice(0)) {
     import(siteUrl(name)).catch(async (error) => {
       console.warn(`${name}: ${error.message}`);
-      failed(name, await cameWhole(siteUrl(name)));
+      if (failed) {
+        failed(name, await cameWhole(siteUrl(name), asked));
+      }
     });
   }
 }
