@@ -36,13 +36,23 @@ ProgramProcess::ProgramProcess(const std::string& binary, const std::string& fol
     if (pipe(pipeFds) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    // The program starts as from a terminal's shell, whatever this process
+    // was started by: a job started in the background by a script ignores
+    // INT and QUIT, and an ignored signal stays ignored across exec. They are
+    // blocked across the fork, so that one sent at once waits, pending, until
+    // the child has taken the default actions back, rather than being lost.
+    const int kSignals[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE};
+    sigset_t held;
+    sigset_t before;
+    sigemptyset(&held);
+    for (const int number : kSignals) {
+        sigaddset(&held, number);
+    }
+    pthread_sigmask(SIG_BLOCK, &held, &before);
     pid_ = fork();
     if (pid_ == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        // The program starts as from a terminal's shell, whatever this process
-        // was started by: a job started in the background by a script ignores
-        // INT and QUIT, and an ignored signal stays ignored across exec.
-        for (const int number : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE}) {
+        for (const int number : kSignals) {
             signal(number, SIG_DFL);
         }
         sigset_t none;
@@ -70,6 +80,7 @@ ProgramProcess::ProgramProcess(const std::string& binary, const std::string& fol
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     close(pipeFds[1]);
     outputFd_ = pipeFds[0];
     if (pid_ < 0) {
