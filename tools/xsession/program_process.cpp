@@ -1,5 +1,6 @@
 #include "program_process.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -33,7 +34,11 @@ ProgramProcess::ProgramProcess(const std::string& binary, const std::string& fol
                                const std::string& display, const std::vector<std::string>& args) {
     const std::vector<std::string> command = commandLine(binary, args);
     int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
+    // Closed, on both sides, once the child has become the command: the
+    // constructor returns only then, so that what a caller does next (a
+    // signal sent at once) reaches the command, not the child before exec.
+    int startedFds[2];
+    if (pipe(pipeFds) != 0 || pipe2(startedFds, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
     // The program starts as from a terminal's shell, whatever this process
@@ -81,6 +86,13 @@ ProgramProcess::ProgramProcess(const std::string& binary, const std::string& fol
         _exit(127);
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    close(startedFds[1]);
+    if (pid_ > 0) {
+        char ignored;
+        while (read(startedFds[0], &ignored, 1) < 0 && errno == EINTR) {
+        }
+    }
+    close(startedFds[0]);
     close(pipeFds[1]);
     outputFd_ = pipeFds[0];
     if (pid_ < 0) {
