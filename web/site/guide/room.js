@@ -144,7 +144,9 @@ function showLive() {
   document.getElementById('inspector').hidden = false;
   say('Live: the panels above are the masking program\'s frame, read at each pass.');
   letStillsCome();
-  loadLaterModules();
+  // Once this first frame is on screen (this runs in its animation frame):
+  // asking for the later modules takes a phone's main thread a while.
+  setTimeout(loadLaterModules);
 }
 
 // The stills of the room's frames have waited for it (room-first.js).
