@@ -456,9 +456,20 @@ export class ProgramPage {
     return new Picture(PNG.sync.read(await this.screenshot()));
   }
 
+  // Two of the page's animation frames, or a second where it draws none: a
+  // frame that the keys already handed to it asked for is drawn by then.
+  async nextFrames() {
+    await this.page.evaluate(() => new Promise((resolve) => {
+      requestAnimationFrame(() => requestAnimationFrame(resolve));
+      setTimeout(resolve, 1000);
+    }));
+  }
+
   // Takes screenshots until `done` holds for one that the next one repeats,
-  // or the time is up; gives the last. A repeated picture is a settled one:
-  // a browser may hand key events on faster than it draws their frames.
+  // the page's next frames drawn between the two, or the time is up; gives
+  // the last. A repeated picture is a settled one: a browser may hand key
+  // events on faster than it draws their frames, and on a busy machine two
+  // screenshots in a row can both be of a frame that a later key replaces.
   // A file that repeats the last one byte for byte holds its very pixels, and
   // is not decoded again. The time running out is said in the log: the
   // caller's own checks judge the picture, but a wait that always runs out
@@ -472,6 +483,7 @@ export class ProgramPage {
         console.log(`waitForScreen: no settled picture met its condition in ${timeout} ms`);
         return picture;
       }
+      await this.nextFrames();
       const nextFile = await this.screenshot();
       const next = nextFile.equals(file) ? picture : new Picture(PNG.sync.read(nextFile));
       if (done(picture) && (next === picture || next.equals(picture))) {
