@@ -21,10 +21,12 @@ import { kBlendFactors, nameOf } from './gl-names.js';
 
 const room = document.getElementById('live-room');
 const imageNames = room.dataset.images.split(' ');
-// The room's touch buttons and controller, the site's offline copy and the
-// guide's other live parts: nothing of them is needed for the room's first frame.
-const laterModules = ['input/virtual-keys.js', 'input/touch-keys.js', 'input/gamepad-keys.js',
-  'offline/offline.js', ...(room.dataset.later?.split(' ').filter(Boolean) ?? [])];
+// Nothing of these is needed for the room's first frame: its touch buttons
+// and controller, which come as its controls show, and the site's offline
+// copy and the guide's other live parts, which come after.
+const controlModules = ['input/virtual-keys.js', 'input/touch-keys.js', 'input/gamepad-keys.js'];
+const laterModules = ['offline/offline.js',
+  ...(room.dataset.later?.split(' ').filter(Boolean) ?? [])];
 const table = document.querySelector('table.live-room');
 const status = document.getElementById('room-status');
 const controls = document.getElementById('room-controls');
@@ -144,8 +146,10 @@ function showLive() {
   document.getElementById('inspector').hidden = false;
   say('Live: the panels above are the masking program\'s frame, read at each pass.');
   letStillsCome();
-  // Once this first frame is on screen (this runs in its animation frame):
-  // asking for the later modules takes a phone's main thread a while.
+  // The walk buttons work as soon as they show; the rest is asked for once
+  // this first frame is on screen (this runs in its animation frame), as
+  // asking takes a phone's main thread a while.
+  runner.loadLater(controlModules, sayNotStarted);
   setTimeout(loadLaterModules);
 }
 
@@ -154,16 +158,19 @@ function letStillsCome() {
   document.documentElement.classList.remove('room-first');
 }
 
+function loadLaterModules() {
+  runner.loadLater(controlModules, sayNotStarted);
+  runner.loadLater(laterModules, sayNotStarted);
+}
+
 // A live part whose module does not come (the connection gone before it,
 // and no offline copy yet) or does not run says so in its own status line.
-function loadLaterModules() {
-  runner.loadLater(laterModules, (name, came) => {
-    for (const line of document.querySelectorAll(`[data-module="${name}"]`)) {
-      line.hidden = false;
-      line.textContent = came ? 'This live part could not start in this browser.' :
-        'This live part did not download: reload the page when you are online to have it.';
-    }
-  });
+function sayNotStarted(name, came) {
+  for (const line of document.querySelectorAll(`[data-module="${name}"]`)) {
+    line.hidden = false;
+    line.textContent = came ? 'This live part could not start in this browser.' :
+      'This live part did not download: reload the page when you are online to have it.';
+  }
 }
 
 function say(line) {
@@ -263,8 +270,8 @@ function start() {
 // (this module runs once its text is on screen), and its GL context (a
 // long task on a phone) and program once the reader comes within a screen
 // of it: a reader who never gets there costs the phone nothing more. The
-// site's offline copy comes with the room's first frame, or once the page
-// has loaded and is idle, whichever is first.
+// site's offline copy comes just after the room's first frame, or once the
+// page has loaded and is idle, whichever is first.
 function begin() {
   downloads = {
     program: runner.loadProgram('masking'),
