@@ -21,9 +21,10 @@ import { kBlendFactors, nameOf } from './gl-names.js';
 
 const room = document.getElementById('live-room');
 const imageNames = room.dataset.images.split(' ');
-// Nothing of these is needed for the room's first frame: its touch buttons
-// and controller, which come as its controls show, and the site's offline
-// copy and the guide's other live parts, which come after.
+// Nothing of these is needed for the room's first frame. The modules of its
+// touch buttons and controller are asked for as its controls show, the site's
+// offline copy and the guide's other live parts once that frame is on
+// screen; or all of them at the page's first idle time, if that comes first.
 const controlModules = ['input/virtual-keys.js', 'input/touch-keys.js', 'input/gamepad-keys.js'];
 const laterModules = ['offline/offline.js',
   ...(room.dataset.later?.split(' ').filter(Boolean) ?? [])];
@@ -146,9 +147,9 @@ function showLive() {
   document.getElementById('inspector').hidden = false;
   say('Live: the panels above are the masking program\'s frame, read at each pass.');
   letStillsCome();
-  // The walk buttons work as soon as they show; the rest is asked for once
-  // this first frame is on screen (this runs in its animation frame), as
-  // asking takes a phone's main thread a while.
+  // The walk buttons' and controller's modules are asked for as the buttons
+  // show; the rest once this first frame is on screen (this runs in its
+  // animation frame), as asking takes a phone's main thread a while.
   runner.loadLater(controlModules, sayNotStarted);
   setTimeout(loadLaterModules);
 }
