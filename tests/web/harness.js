@@ -465,17 +465,19 @@ export class ProgramPage {
     }));
   }
 
-  // Takes screenshots until `done` holds for one that the next one repeats,
-  // the page's next frames drawn between the two, or the time is up; gives
-  // the last. A repeated picture is a settled one: a browser may hand key
-  // events on faster than it draws their frames, and on a busy machine two
-  // screenshots in a row can both be of a frame that a later key replaces.
+  // Takes screenshots, once the page has drawn the frames that the keys
+  // already handed to it asked for, until `done` holds for one that the next
+  // one repeats, or the time is up; gives the last. A repeated picture is a
+  // settled one: a browser may hand key events on faster than it draws their
+  // frames, and on a busy machine two screenshots in a row can both be of a
+  // frame that a later key replaces.
   // A file that repeats the last one byte for byte holds its very pixels, and
   // is not decoded again. The time running out is said in the log: the
   // caller's own checks judge the picture, but a wait that always runs out
   // costs its whole timeout on every run.
   async waitForScreen(done, timeout = 20000) {
     const deadline = Date.now() + timeout;
+    await this.nextFrames();
     let file = await this.screenshot();
     let picture = new Picture(PNG.sync.read(file));
     for (;;) {
@@ -483,7 +485,6 @@ export class ProgramPage {
         console.log(`waitForScreen: no settled picture met its condition in ${timeout} ms`);
         return picture;
       }
-      await this.nextFrames();
       const nextFile = await this.screenshot();
       const next = nextFile.equals(file) ? picture : new Picture(PNG.sync.read(nextFile));
       if (done(picture) && (next === picture || next.equals(picture))) {
