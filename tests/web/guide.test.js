@@ -498,13 +498,19 @@ suite('the guide\'s live room', () => {
       // The module comes, one that it imports does not.
       { prepare: (site) => site.remove('guide/levels.js'), says: /^This live part did not download/,
         lost: /guide\/(filters|levels|history|texture-view)\.js/ },
+      // Section 3's inspector, whose box and factor menus stay hidden: empty.
+      { prepare: (site) => site.remove('guide/pixel.js'), says: /^This live part did not download/,
+        lost: /guide\/pixel\.js/, line: '[data-module="guide/pixel.js"]',
+        hidden: ['#inspector', '#room-controls .factors'] },
     ];
-    for (const { prepare, says, lost } of cases) {
+    for (const { prepare, says, lost, line = '#filters-status', hidden = [] } of cases) {
       const page = await pages.open({}, undefined, { withSiteImages: true, prepare });
       await panels(page);
-      await until(page, (source) => new RegExp(source).test(
-        document.getElementById('filters-status').textContent), says.source);
+      await until(page, (source, selector) => new RegExp(source).test(
+        document.querySelector(selector).textContent), says.source, line);
       await until(page, () => !document.getElementById('steps-live').hidden);
+      assert.deepEqual(await page.evaluate((selectors) =>
+        selectors.filter((selector) => !document.querySelector(selector).hidden), hidden), []);
       // The browsers report the module's failure as an error of their own;
       // nothing else may be one.
       const { errors } = await page.notes();

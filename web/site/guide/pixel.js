@@ -19,7 +19,8 @@ const alphaHeading = inspector.querySelector('thead .alpha');
 const sums = inspector.querySelector('.sums');
 const said = document.getElementById('inspector-said');
 const compact = document.getElementById('pixel-compact');
-const menus = [...document.querySelectorAll('.factors select')];
+const factors = document.querySelector('#room-controls .factors');
+const menus = [...factors.querySelectorAll('select')];
 
 const factorByName = new Map([...kBlendFactors].map(([value, name]) => [name, value]));
 const kRounding = 1;  // of 255: GL may round a blend either way
@@ -294,6 +295,9 @@ room.onFrame(() => {
   clearTimeout(settling);
   settling = setTimeout(() => showNear(), kSettled);
   if (markers.length === 0) {
+    // This part shows with the room's first frame that it has.
+    inspector.hidden = false;
+    factors.hidden = false;
     showFactors(ownFactors());
     markers = room.panels().map((canvas) => {
       const marker = document.createElement('span');

@@ -22,9 +22,11 @@ import { kBlendFactors, nameOf } from './gl-names.js';
 const room = document.getElementById('live-room');
 const imageNames = room.dataset.images.split(' ');
 // Nothing of these is needed for the room's first frame. The modules of its
-// touch buttons and controller are asked for as its controls show, the site's
-// offline copy and the guide's other live parts once that frame is on
-// screen; or all of them at the page's first idle time, if that comes first.
+// touch buttons and controller are asked for while the program loads, so
+// that they are there when its controls show; the site's offline copy and
+// the guide's other live parts (section 3's inspector among them) once that
+// frame is on screen; or all of them at the page's first idle time, if that
+// comes first.
 const controlModules = ['input/virtual-keys.js', 'input/touch-keys.js', 'input/gamepad-keys.js'];
 const laterModules = ['offline/offline.js',
   ...(room.dataset.later?.split(' ').filter(Boolean) ?? [])];
@@ -144,13 +146,10 @@ function showLive() {
   table.setAttribute('aria-label', 'The live room: with it focused, the arrow keys walk ' +
     'and turn and space switches night vision, in all four panels; Tab leaves it.');
   controls.hidden = false;
-  document.getElementById('inspector').hidden = false;
   say('Live: the panels above are the masking program\'s frame, read at each pass.');
   letStillsCome();
-  // The walk buttons' and controller's modules are asked for as the buttons
-  // show; the rest once this first frame is on screen (this runs in its
-  // animation frame), as asking takes a phone's main thread a while.
-  runner.loadLater(controlModules, sayNotStarted);
+  // The rest once this first frame is on screen (this runs in its animation
+  // frame), as asking takes a phone's main thread a while.
   setTimeout(loadLaterModules);
 }
 
@@ -261,6 +260,8 @@ function start() {
     say('The GPU context was lost; the live room starts again when the browser gives it back.');
   });
   canvas.addEventListener('webglcontextrestored', runWhenReady);
+  // In a task of its own, while the downloads are on their way.
+  setTimeout(() => runner.loadLater(controlModules, sayNotStarted));
   downloads.program.then(() => {
     programLoaded = true;
     runWhenReady();
