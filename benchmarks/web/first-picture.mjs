@@ -49,8 +49,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import lighthouse from 'lighthouse';
-import puppeteer from 'puppeteer-core';
 
+import { launchChromium } from '../../tools/webhost/chromium.mjs';
 import { StaticHost } from '../../tools/webhost/host.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -424,12 +424,7 @@ fs.writeFileSync(path.join(folder, 'how-it-works-static.html'),
 fs.writeFileSync(path.join(folder, 'how-it-works-no-filters.html'),
   fs.readFileSync(path.join(folder, 'how-it-works.html'), 'utf8').replace(' guide/filters.js', ''));
 const host = await new StaticHost(folder).listen();
-const browser = await puppeteer.launch({
-  executablePath: '/usr/bin/chromium', headless: true,
-  args: ['--no-sandbox', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--disable-quic',
-    '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
-});
+const browser = await launchChromium();
 const pages = ['empty-webgl.html', 'masking.html', 'texture.html', 'how-it-works.html#live-room'];
 const results = Object.fromEntries(pages.map((page) => [page, []]));
 const textPages = ['how-it-works-static.html', 'how-it-works.html', 'index.html'];

@@ -15,6 +15,7 @@ import { PNG } from 'pngjs';
 import puppeteer from 'puppeteer-core';
 import { after, afterEach, before } from 'node:test';
 
+import { launchChromium } from '../../tools/webhost/chromium.mjs';
 import { StaticHost } from '../../tools/webhost/host.mjs';
 import { launchWebKit } from './webkit.js';
 
@@ -201,17 +202,7 @@ async function startDisplay() {
 // off, as a user or a policy can turn it off.
 export async function launchBrowser({ webgl = true } = {}) {
   if (engine === 'chromium') {
-    return puppeteer.launch({
-      executablePath: '/usr/bin/chromium',
-      headless: true,
-      args: [
-        '--no-sandbox', '--no-first-run', '--disable-background-networking',
-        '--disable-component-update', '--disable-sync', '--disable-quic',
-        // WebGL in software, the same on every machine.
-        '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-        ...(webgl ? [] : ['--disable-webgl']),
-      ],
-    });
+    return launchChromium(webgl ? [] : ['--disable-webgl']);
   }
   const display = await startDisplay();
   let browser;

@@ -9,8 +9,8 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { PNG } from 'pngjs';
-import puppeteer from 'puppeteer-core';
 
+import { launchChromium } from '../webhost/chromium.mjs';
 import { StaticHost } from '../webhost/host.mjs';
 
 const kNames = ['1-scene', '2-times-mask', '3-crosshair', '4-final'];
@@ -45,13 +45,7 @@ function save(pixels, name) {
 }
 
 const host = await new StaticHost(site).listen();
-const browser = await puppeteer.launch({
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--disable-quic',
-    '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
-});
+const browser = await launchChromium();
 try {
   const page = await browser.newPage();
   await page.setViewport({ width: 1024, height: 768 });
