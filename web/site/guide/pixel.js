@@ -294,10 +294,12 @@ let settling = 0;
 room.onFrame(() => {
   clearTimeout(settling);
   settling = setTimeout(() => showNear(), kSettled);
-  if (markers.length === 0) {
-    // This part shows with the room's first frame that it has.
+  if (markers.length === 0 && !room.lost()) {
+    // This part shows with the first frame that it has of a live context
+    // (a lost one's pictures read as black), its numbers just after.
     inspector.hidden = false;
     factors.hidden = false;
+    setTimeout(() => showNear());
     showFactors(ownFactors());
     markers = room.panels().map((canvas) => {
       const marker = document.createElement('span');
