@@ -162,6 +162,8 @@ function blend(source, destination, [sourceFactor, destinationFactor]) {
 }
 
 async function chooseFactors(page, pass, source, destination) {
+  // The menus are filled, and shown, once the inspector's module has come.
+  await until(page, () => !document.querySelector('#room-controls .factors').hidden);
   await page.evaluate((index, names) => {
     const menus = document.querySelectorAll(`.factors select[data-pass="${index}"]`);
     for (const [i, menu] of menus.entries()) {
@@ -499,7 +501,8 @@ suite('the guide\'s live room', () => {
       { prepare: (site) => site.remove('guide/levels.js'), says: /^This live part did not download/,
         lost: /guide\/(filters|levels|history|texture-view)\.js/ },
       // Section 3's inspector, whose box and factor menus stay hidden: empty.
-      { prepare: (site) => site.remove('guide/pixel.js'), says: /^This live part did not download/,
+      { prepare: (site) => site.remove('guide/pixel.js'),
+        says: /^One pixel's arithmetic, and the other factors to try, did not download/,
         lost: /guide\/pixel\.js/, line: '[data-module="guide/pixel.js"]',
         hidden: ['#inspector', '#room-controls .factors'] },
     ];
@@ -518,6 +521,41 @@ suite('the guide\'s live room', () => {
       page.errors = [];
       await pages.close(page);
     }
+  });
+
+  test('the inspector that comes while the context is lost stays hidden until the room is back, ' +
+    'then shows its numbers', { skip: engine === 'webkit' ? 'its driver runs no script before a page\'s'
+    : false }, async () => {
+    const beforeLoad = () => {
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (...args) {
+        const made = getContext.apply(this, args);
+        if (this.id === 'canvas' && made) {
+          window.roomContext = made;
+        }
+        return made;
+      };
+    };
+    const page = await pages.open({}, { beforeLoad },
+      { withSiteImages: true, delays: { 'guide/pixel.js': 3000 } }, 'how-it-works#live-room');
+    await reachTheRoom(page);
+    // A lost context has no extensions: the one that gives it back is kept.
+    await page.evaluate(() => {
+      window.loser = window.roomContext.getExtension('WEBGL_lose_context');
+      window.loser.loseContext();
+    });
+    await until(page, () => performance.getEntriesByType('resource')
+      .some((entry) => entry.name.endsWith('/guide/pixel.js')));
+    await pause(1000);  // the module runs, and is given the last frame
+    const shown = () => page.evaluate(() => ['#inspector', '#room-controls .factors']
+      .filter((selector) => !document.querySelector(selector).hidden));
+    assert.deepEqual(await shown(), [], 'shown while the context is lost');
+    await page.evaluate(() => window.loser.restoreContext());
+    await until(page, () => document.querySelector('#inspector .sums p')?.textContent);
+    assert.deepEqual(await shown(), ['#inspector', '#room-controls .factors']);
+    assert.ok(await page.evaluate(() => [...document.querySelectorAll('#inspector tbody tr')]
+      .filter((row) => !row.hidden).every((row) => /\d/.test(row.textContent))), 'a row without numbers');
+    await pages.close(page);
   });
 
   test('a lost context, before the program has come or while it runs: one program runs again, ' +

@@ -164,12 +164,14 @@ function loadLaterModules() {
 }
 
 // A live part whose module does not come (the connection gone before it,
-// and no offline copy yet) or does not run says so in its own status line.
+// and no offline copy yet) or does not run says so in its own status line,
+// by its name where the line is not in the part's own box.
 function sayNotStarted(name, came) {
   for (const line of document.querySelectorAll(`[data-module="${name}"]`)) {
+    const part = line.dataset.part ?? 'This live part';
     line.hidden = false;
-    line.textContent = came ? 'This live part could not start in this browser.' :
-      'This live part did not download: reload the page when you are online to have it.';
+    line.textContent = came ? `${part} could not start in this browser.` :
+      `${part} did not download: reload the page when you are online to have it.`;
   }
 }
 
