@@ -524,24 +524,15 @@ suite('the guide\'s live room', () => {
   });
 
   test('the inspector that comes while the context is lost stays hidden until the room is back, ' +
-    'then shows its numbers', { skip: engine === 'webkit' ? 'its driver runs no script before a page\'s'
-    : false }, async () => {
-    const beforeLoad = () => {
-      const getContext = HTMLCanvasElement.prototype.getContext;
-      HTMLCanvasElement.prototype.getContext = function (...args) {
-        const made = getContext.apply(this, args);
-        if (this.id === 'canvas' && made) {
-          window.roomContext = made;
-        }
-        return made;
-      };
-    };
-    const page = await pages.open({}, { beforeLoad },
+    'then shows its numbers', async () => {
+    const page = await pages.open({}, undefined,
       { withSiteImages: true, delays: { 'guide/pixel.js': 3000 } }, 'how-it-works#live-room');
     await reachTheRoom(page);
-    // A lost context has no extensions: the one that gives it back is kept.
+    // The room's context, as a second getContext gives it; a lost context
+    // has no extensions, so the one that gives it back is kept.
     await page.evaluate(() => {
-      window.loser = window.roomContext.getExtension('WEBGL_lose_context');
+      window.loser = document.getElementById('canvas').getContext('webgl')
+        .getExtension('WEBGL_lose_context');
       window.loser.loseContext();
     });
     await until(page, () => performance.getEntriesByType('resource')
