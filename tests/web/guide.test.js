@@ -523,6 +523,25 @@ suite('the guide\'s live room', () => {
     }
   });
 
+  test('the later parts wait for the room\'s first frame while its files are on their way',
+    async () => {
+      // The room's images come long after the page has loaded and been idle.
+      const page = await pages.open({}, undefined,
+        { withSiteImages: true, delays: { 'masking-images.tar.gz': 3000 } }, 'how-it-works#live-room');
+      await reachTheRoom(page);
+      const later = await page.evaluate(() =>
+        ['offline/offline.js', ...document.getElementById('live-room').dataset.later.split(' ')]);
+      await until(page, (names) => names.every((name) => performance.getEntriesByType('resource')
+        .some((entry) => entry.name.endsWith(`/${name}`))), later);
+      assert.deepEqual(await page.evaluate((names) => {
+        const entries = performance.getEntriesByType('resource');
+        const images = entries.find((entry) => entry.name.endsWith('/masking-images.tar.gz'));
+        return names.filter((name) => entries.some((entry) => entry.name.endsWith(`/${name}`) &&
+          entry.startTime < images.responseEnd));
+      }, later), []);
+      await pages.close(page);
+    });
+
   test('the inspector that comes while the context is lost stays hidden until the room is back, ' +
     'then shows its numbers', async () => {
     const page = await pages.open({}, undefined,

@@ -25,8 +25,8 @@ const imageNames = room.dataset.images.split(' ');
 // touch buttons and controller are asked for while the program loads, so
 // that they are there when its controls show; the site's offline copy and
 // the guide's other live parts (section 3's inspector among them) once that
-// frame is on screen; or all of them at the page's first idle time, if that
-// comes first.
+// frame is on screen, or once the room cannot come; or all of them at the
+// page's first idle time where the room is not on its way then.
 const controlModules = ['input/virtual-keys.js', 'input/touch-keys.js', 'input/gamepad-keys.js'];
 const laterModules = ['offline/offline.js',
   ...(room.dataset.later?.split(' ').filter(Boolean) ?? [])];
@@ -51,6 +51,7 @@ let module = null;  // the run, while there is one
 let programLoaded = false;
 let everDrawn = false;
 let lost = false;
+let roomComing = false;  // from its GL context to its first frame or failure
 let labels = '';
 let downloads = null;  // the program's module, WebAssembly and images, on their way
 
@@ -146,6 +147,7 @@ function showLive() {
   table.setAttribute('aria-label', 'The live room: with it focused, the arrow keys walk ' +
     'and turn and space switches night vision, in all four panels; Tab leaves it.');
   controls.hidden = false;
+  roomComing = false;
   say('Live: the panels above are the masking program\'s frame, read at each pass.');
   letStillsCome();
   // The rest once this first frame is on screen (this runs in its animation
@@ -180,6 +182,7 @@ function say(line) {
 }
 
 function failed(reason) {
+  roomComing = false;
   say(`The live room could not start: ${reason}. Reload the page, or go online and ` +
     'reload it; the pictures above are stills of the program\'s frame.');
   letStillsCome();
@@ -237,6 +240,7 @@ function start() {
     loadLaterModules();
     return;
   }
+  roomComing = true;
   recorder = new FrameRecorder(context, kWidth, kHeight);
   recorder.hooks.push(addedPanel);
   panels = kPanels.map(() => {
@@ -259,6 +263,10 @@ function start() {
     module?.stop();
     module = null;
     lost = true;
+    // A room stalled before its first frame holds back the later parts no
+    // longer (after it, they have been asked for already).
+    roomComing = false;
+    loadLaterModules();
     say('The GPU context was lost; the live room starts again when the browser gives it back.');
   });
   canvas.addEventListener('webglcontextrestored', runWhenReady);
@@ -270,12 +278,14 @@ function start() {
   }, (failure) => failed(failure.message));
 }
 
-// The text first. The room's downloads start once the page has been read
-// (this module runs once its text is on screen), and its GL context (a
-// long task on a phone) and program once the reader comes within a screen
-// of it: a reader who never gets there costs the phone nothing more. The
-// site's offline copy comes just after the room's first frame, or once the
-// page has loaded and is idle, whichever is first.
+// The text first. The room's files are on their way (the page asked for
+// them as it began; this module runs once its text is on screen), and its
+// GL context (a long task on a phone) and program come once the reader
+// comes within a screen of it: a reader who never gets there costs the
+// phone nothing more. The site's offline copy comes just after the room's
+// first frame, or, where the room is not on its way, once the page has
+// loaded and is idle: while it is, they would share a slow link with its
+// files.
 function begin() {
   downloads = {
     program: runner.loadProgram('masking'),
@@ -301,7 +311,11 @@ function begin() {
     near.observe(table);
   }
   const whenIdle = window.requestIdleCallback ?? ((work) => setTimeout(work));
-  const idle = () => whenIdle(loadLaterModules);
+  const idle = () => whenIdle(() => {
+    if (!roomComing) {
+      loadLaterModules();
+    }
+  });
   if (document.readyState === 'complete') {
     idle();
   } else {
