@@ -19,8 +19,8 @@ const alphaHeading = inspector.querySelector('thead .alpha');
 const sums = inspector.querySelector('.sums');
 const said = document.getElementById('inspector-said');
 const compact = document.getElementById('pixel-compact');
-const factors = document.querySelector('#room-controls .factors');
-const menus = [...factors.querySelectorAll('select')];
+const factorMenus = document.querySelector('#room-controls .factors');
+const menus = [...factorMenus.querySelectorAll('select')];
 
 const factorByName = new Map([...kBlendFactors].map(([value, name]) => [name, value]));
 const kRounding = 1;  // of 255: GL may round a blend either way
@@ -298,7 +298,7 @@ room.onFrame(() => {
     // This part shows with the first frame that it has of a live context
     // (a lost one's pictures read as black), its numbers just after.
     inspector.hidden = false;
-    factors.hidden = false;
+    factorMenus.hidden = false;
     setTimeout(() => showNear());
     showFactors(ownFactors());
     markers = room.panels().map((canvas) => {
