@@ -523,24 +523,52 @@ suite('the guide\'s live room', () => {
     }
   });
 
-  test('the later parts wait for the room\'s first frame while its files are on their way',
-    async () => {
-      // The room's images come long after the page has loaded and been idle.
-      const page = await pages.open({}, undefined,
-        { withSiteImages: true, delays: { 'masking-images.tar.gz': 3000 } }, 'how-it-works#live-room');
-      await reachTheRoom(page);
-      const later = await page.evaluate(() =>
-        ['offline/offline.js', ...document.getElementById('live-room').dataset.later.split(' ')]);
-      await until(page, (names) => names.every((name) => performance.getEntriesByType('resource')
-        .some((entry) => entry.name.endsWith(`/${name}`))), later);
-      assert.deepEqual(await page.evaluate((names) => {
-        const entries = performance.getEntriesByType('resource');
-        const images = entries.find((entry) => entry.name.endsWith('/masking-images.tar.gz'));
-        return names.filter((name) => entries.some((entry) => entry.name.endsWith(`/${name}`) &&
-          entry.startTime < images.responseEnd));
-      }, later), []);
+  test('the later parts wait for the room\'s first frame while it is on its way, but not for ' +
+    'a room that ends or does not come', async () => {
+    // In the page: whether every later module has been asked for, and those
+    // asked for before the room's images had come.
+    const asked = () => {
+      const names = ['offline/offline.js', ...document.getElementById('live-room').dataset.later
+        .split(' ')];
+      const entries = performance.getEntriesByType('resource');
+      const images = entries.find((entry) => entry.name.endsWith('/masking-images.tar.gz'));
+      const of = (name) => entries.find((entry) => entry.name.endsWith(`/${name}`));
+      return {
+        all: names.every(of),
+        early: names.filter((name) => of(name) && !(images?.responseEnd <= of(name).startTime)),
+      };
+    };
+    const cases = [
+      // The images come long after the page has loaded and been idle.
+      { delays: { 'masking-images.tar.gz': 3000 }, early: [] },
+      // The program ends before its first frame, as an image is missing:
+      // its stills stand in for it.
+      { prepare: (site) => site.remove('CrossHair.tga'), status: /ended with exit status 1/,
+        stills: true },
+      // The images do not come for longer than the later parts wait.
+      { delays: { 'masking-images.tar.gz': 20000 }, status: /^The panels above are stills/,
+        stills: false },
+    ];
+    for (const { delays = {}, prepare, early, status, stills } of cases) {
+      const page = await pages.open({}, undefined, { withSiteImages: true, delays, prepare },
+        'how-it-works#live-room');
+      const deadline = Date.now() + 15000;
+      while (!(await page.evaluate(asked)).all) {
+        assert.ok(Date.now() < deadline, 'the later parts never came');
+        await pause(50);
+      }
+      if (early) {
+        assert.deepEqual((await page.evaluate(asked)).early, early);
+        await reachTheRoom(page);
+      } else {
+        assert.match(await page.evaluate(() =>
+          document.getElementById('room-status').textContent), status);
+        assert.equal(await page.evaluate(() =>
+          !document.documentElement.classList.contains('room-first')), stills);
+      }
       await pages.close(page);
-    });
+    }
+  });
 
   test('the inspector that comes while the context is lost stays hidden until the room is back, ' +
     'then shows its numbers', async () => {

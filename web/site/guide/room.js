@@ -26,7 +26,8 @@ const imageNames = room.dataset.images.split(' ');
 // that they are there when its controls show; the site's offline copy and
 // the guide's other live parts (section 3's inspector among them) once that
 // frame is on screen, or once the room cannot come; or all of them at the
-// page's first idle time where the room is not on its way then.
+// page's first idle time where the room is not on its way then, or a few
+// seconds after it where it is.
 const controlModules = ['input/virtual-keys.js', 'input/touch-keys.js', 'input/gamepad-keys.js'];
 const laterModules = ['offline/offline.js',
   ...(room.dataset.later?.split(' ').filter(Boolean) ?? [])];
@@ -40,6 +41,9 @@ const kPanels = ['scene', 'afterMask', 'added', 'final'];
 // The keys that the room uses; any other is the page's.
 const roomKeys = new Set(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', ' ']);
 const kGlZero = 0;
+// How long after the page's first idle time the later parts wait for a room
+// on its way: some need no room (section 1's picture, the offline copy).
+const kLaterPartsWait = 5000;  // ms
 
 const listeners = [];
 let lastFrame = null;
@@ -182,9 +186,16 @@ function say(line) {
 }
 
 function failed(reason) {
-  roomComing = false;
   say(`The live room could not start: ${reason}. Reload the page, or go online and ` +
     'reload it; the pictures above are stills of the program\'s frame.');
+  roomNotComing();
+}
+
+// The room will not draw, or not for now: it could not start, its program
+// ended, or its context was lost. Its stills stand in for it, and the later
+// parts come without it (after its first frame, both have already).
+function roomNotComing() {
+  roomComing = false;
   letStillsCome();
   loadLaterModules();
 }
@@ -215,6 +226,7 @@ function runWhenReady() {
     on: {
       exit(code) {
         say(`The masking program ended with exit status ${code}; reload the page to start it again.`);
+        roomNotComing();
       },
       failed,
     },
@@ -236,8 +248,7 @@ function start() {
     say('The live room needs WebGL, which this browser has turned off or does not have: ' +
       'the pictures above are stills of the program\'s frame. Turn WebGL on in the ' +
       'browser\'s settings, or open this page in another browser.');
-    letStillsCome();
-    loadLaterModules();
+    roomNotComing();
     return;
   }
   roomComing = true;
@@ -263,10 +274,7 @@ function start() {
     module?.stop();
     module = null;
     lost = true;
-    // A room stalled before its first frame holds back the later parts no
-    // longer (after it, they have been asked for already).
-    roomComing = false;
-    loadLaterModules();
+    roomNotComing();
     say('The GPU context was lost; the live room starts again when the browser gives it back.');
   });
   canvas.addEventListener('webglcontextrestored', runWhenReady);
@@ -312,7 +320,9 @@ function begin() {
   }
   const whenIdle = window.requestIdleCallback ?? ((work) => setTimeout(work));
   const idle = () => whenIdle(() => {
-    if (!roomComing) {
+    if (roomComing) {
+      setTimeout(loadLaterModules, kLaterPartsWait);
+    } else {
       loadLaterModules();
     }
   });
