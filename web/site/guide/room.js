@@ -55,7 +55,7 @@ let module = null;  // the run, while there is one
 let programLoaded = false;
 let everDrawn = false;
 let lost = false;
-let roomComing = false;  // from its GL context to its first frame or failure
+let roomComing = false;  // from its GL context until it draws or will not
 let labels = '';
 let downloads = null;  // the program's module, WebAssembly and images, on their way
 
@@ -286,14 +286,14 @@ function start() {
   }, (failure) => failed(failure.message));
 }
 
-// The text first. The room's files are on their way (the page asked for
-// them as it began; this module runs once its text is on screen), and its
-// GL context (a long task on a phone) and program come once the reader
-// comes within a screen of it: a reader who never gets there costs the
-// phone nothing more. The site's offline copy comes just after the room's
-// first frame, or, where the room is not on its way, once the page has
-// loaded and is idle: while it is, they would share a slow link with its
-// files.
+// The text first. The room's files are on their way (its images and
+// WebAssembly since the page's body began; this module runs once its text is
+// on screen), and its GL context (a long task on a phone) and program come
+// once the reader comes within a screen of it: a reader who never gets there
+// costs the phone nothing more. The site's offline copy comes just after the
+// room's first frame, or, where the room is not starting, once the page has
+// loaded and is idle; where it is, they would share a slow link with its
+// files, and come at most kLaterPartsWait after that.
 function begin() {
   downloads = {
     program: runner.loadProgram('masking'),
