@@ -18,9 +18,14 @@ const kAgreement = 2;
 async function reachTheHistory(page) {
   await page.evaluate(() => document.querySelector('table.live-room').scrollIntoView());
   await until(page, () => document.querySelector('table.live-room.running') !== null);
-  await page.evaluate(() => document.getElementById('history-part').scrollIntoView());
-  await until(page, () => !document.querySelector('.history-box').hidden &&
-    document.querySelector('.history-steps') !== null);
+  // The parts above it may still grow as their modules come after the
+  // room's first frame, and WebKit keeps no scroll anchor: it is scrolled to
+  // until it shows.
+  await until(page, () => {
+    document.getElementById('history-part').scrollIntoView();
+    return !document.querySelector('.history-box').hidden &&
+      document.querySelector('.history-steps') !== null;
+  });
 }
 
 // Chooses pixel (x, y) with a click or a tap on the history's own frame.
