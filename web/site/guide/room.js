@@ -21,13 +21,13 @@ import { kBlendFactors, nameOf } from './gl-names.js';
 
 const room = document.getElementById('live-room');
 const imageNames = room.dataset.images.split(' ');
-// Nothing of these is needed for the room's first frame. The modules of its
-// touch buttons and controller are asked for while the program loads, so
-// that they are there when its controls show; the site's offline copy and
-// the guide's other live parts (section 3's inspector among them) once that
-// frame is on screen, or once the room cannot come; or all of them at the
-// page's first idle time where the room is not on its way then, or a few
-// seconds after it where it is.
+// Nothing of these is needed for the room's first frame: the modules of its
+// touch buttons and controller, the site's offline copy and the guide's
+// other live parts (section 1's reader and section 3's inspector among them)
+// are asked for once that frame is on screen, as on masking.html, or once
+// the room cannot come; or at the page's first idle time where the room is
+// not on its way then, or a few seconds after it where it is. On a phone's
+// link they would share the bandwidth with the room's own files.
 const controlModules = ['input/virtual-keys.js', 'input/touch-keys.js', 'input/gamepad-keys.js'];
 const laterModules = ['offline/offline.js',
   ...(room.dataset.later?.split(' ').filter(Boolean) ?? [])];
@@ -278,8 +278,6 @@ function start() {
     say('The GPU context was lost; the live room starts again when the browser gives it back.');
   });
   canvas.addEventListener('webglcontextrestored', runWhenReady);
-  // In a task of its own, while the downloads are on their way.
-  setTimeout(() => runner.loadLater(controlModules, sayNotStarted));
   downloads.program.then(() => {
     programLoaded = true;
     runWhenReady();
