@@ -11,7 +11,10 @@
 //     live one (class "live-NAME"), the two in a box of their own (class
 //     "live-area");
 //   - tables of pictures marked (class "pictures"), so that a phone can lay
-//     them out in one column.
+//     them out in one column;
+//   - each chapter (from a ## heading to the next) in a section of its own
+//     (class "chapter"), and what PAGE marks with <!-- before the first
+//     chapter --> … <!-- end --> moved there.
 import fs from 'node:fs';
 import path from 'node:path';
 import MarkdownIt from 'markdown-it';
@@ -95,10 +98,34 @@ markdown.renderer.rules.image = (tokens, index, options, env, self) => {
   return renderImage(tokens, index, options, env, self);
 };
 
+const beforeFirstChapter = /<!-- before the first chapter -->\n([^]*?)<!-- end -->\n/;
+let page = fs.readFileSync(pageTemplate, 'utf8');
+const early = page.match(beforeFirstChapter)?.[1] ?? '';
+page = page.replace(beforeFirstChapter, '');
+
+markdown.core.ruler.push('chapters', (state) => {
+  const tokens = state.tokens;
+  let open = false;
+  for (let i = 0; i < tokens.length; ++i) {
+    if (tokens[i].type !== 'heading_open' || tokens[i].tag !== 'h2') {
+      continue;
+    }
+    const start = new state.Token('html_block', '', 0);
+    start.content = `${open ? '</section>\n' : early}<section class="chapter">\n`;
+    tokens.splice(i, 0, start);
+    ++i;
+    open = true;
+  }
+  if (open) {
+    const end = new state.Token('html_block', '', 0);
+    end.content = '</section>\n';
+    tokens.push(end);
+  }
+});
+
 const text = markdown.render(fs.readFileSync(guide, 'utf8'));
-const page = fs.readFileSync(pageTemplate, 'utf8');
-if (!page.includes('<!-- guide -->')) {
-  console.error(`${pageTemplate}: no <!-- guide --> to put the text in`);
+if (!page.includes('<!-- guide -->') || !text.includes('<section class="chapter">')) {
+  console.error(`${pageTemplate}: no <!-- guide --> to put the text in, or no chapter in it`);
   process.exit(1);
 }
 fs.writeFileSync(out, page.replace('<!-- guide -->', () => text));
