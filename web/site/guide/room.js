@@ -23,8 +23,7 @@ const room = document.getElementById('live-room');
 const imageNames = room.dataset.images.split(' ');
 // Nothing of these is needed for the room's first frame: the modules of its
 // touch buttons and controller, the site's offline copy and the guide's
-// other live parts (section 3's inspector among them, and section 1's picture,
-// which brings its reader where the page opened past it) are asked for once
+// other live parts (section 3's inspector among them) are asked for once
 // that frame is on screen, as on masking.html, or once
 // the room cannot come; or at the page's first idle time where the room is
 // not on its way then, or a few seconds after it where it is. On a phone's
