@@ -505,6 +505,10 @@ suite('the guide\'s live room', () => {
         says: /^One pixel's arithmetic, and the other factors to try, did not download/,
         lost: /guide\/pixel\.js/, line: '[data-module="guide/pixel.js"]',
         hidden: ['#inspector', '#room-controls .factors'] },
+      // Section 1's reader, whose button would do nothing.
+      { prepare: (site) => site.remove('guide/tga-file.js'),
+        says: /^The file reader could not start: reload the page/, lost: /guide\/tga-file\.js/,
+        line: '#tga-verdict' },
     ];
     for (const { prepare, says, lost, line = '#filters-status', hidden = [] } of cases) {
       const page = await pages.open({}, undefined, { withSiteImages: true, prepare });
