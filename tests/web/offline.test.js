@@ -86,9 +86,17 @@ async function recordedAsTheCopys(page, since) {
 const imageTgaLoads = 'Image.tga: loads: 256 × 256, 24 bits, RGB, rows as stored';
 async function readImageTga(page) {
   await page.pickFile(builtFile('Image.tga'), { button: '#open-tga', input: '#tga-picker' });
-  await page.waitFor(() => /^Image\.tga: |^The loader could not start/.test(
-    document.getElementById('tga-verdict').textContent));
-  return page.evaluate(() => document.getElementById('tga-verdict').textContent);
+  const verdict = () => page.evaluate(() => document.getElementById('tga-verdict').textContent);
+  try {
+    await page.waitFor(() => /^Image\.tga: |^The loader could not start/.test(
+      document.getElementById('tga-verdict').textContent));
+  } catch (error) {
+    const { errors, printed } = await page.notes();
+    error.message += `; the reader said "${await verdict()}"; the page's errors: ` +
+      `${JSON.stringify(errors)}; its logs: ${JSON.stringify(printed)}`;
+    throw error;
+  }
+  return verdict();
 }
 
 // A browser that offers its pages no service worker keeps nothing offline.
@@ -232,6 +240,9 @@ globalThis.tgainspectBuild = 'the new one';
 `, { rebuilt: true });
       await page.reload();
       await page.waitFor(() => document.readyState === 'complete');
+      // The page whole: its reader's module may run after the load.
+      await page.evaluate(() =>
+        import(new URL('guide/tga-file.js', document.baseURI).href).then(() => true));
       await site.close();
       await stopServiceWorker(page);
       // Offline, the reader's tgainspect.js is the new one or none: never the old copy's.
