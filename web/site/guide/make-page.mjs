@@ -13,7 +13,8 @@
 //   - tables of pictures marked (class "pictures"), so that a phone can lay
 //     them out in one column;
 //   - each chapter (from a ## heading to the next) in a section of its own
-//     (class "chapter").
+//     (class "chapter"), and what PAGE marks with <!-- before the first
+//     chapter --> … <!-- end --> moved there.
 import fs from 'node:fs';
 import path from 'node:path';
 import MarkdownIt from 'markdown-it';
@@ -97,7 +98,10 @@ markdown.renderer.rules.image = (tokens, index, options, env, self) => {
   return renderImage(tokens, index, options, env, self);
 };
 
-const page = fs.readFileSync(pageTemplate, 'utf8');
+const beforeFirstChapter = /<!-- before the first chapter -->\n([^]*?)<!-- end -->\n/;
+let page = fs.readFileSync(pageTemplate, 'utf8');
+const early = page.match(beforeFirstChapter)?.[1] ?? '';
+page = page.replace(beforeFirstChapter, '');
 
 markdown.core.ruler.push('chapters', (state) => {
   const tokens = state.tokens;
@@ -107,7 +111,7 @@ markdown.core.ruler.push('chapters', (state) => {
       continue;
     }
     const start = new state.Token('html_block', '', 0);
-    start.content = `${open ? '</section>\n' : ''}<section class="chapter">\n`;
+    start.content = `${open ? '</section>\n' : early}<section class="chapter">\n`;
     tokens.splice(i, 0, start);
     ++i;
     open = true;
