@@ -507,7 +507,7 @@ suite('the guide\'s live room', () => {
         hidden: ['#inspector', '#room-controls .factors'] },
       // Section 1's reader, whose button would do nothing.
       { prepare: (site) => site.remove('guide/tga-file.js'),
-        says: /^The file reader could not start: reload the page/, lost: /guide\/tga-file\.js/,
+        says: /^The file reader did not download/, lost: /guide\/tga-file\.js/,
         line: '#tga-verdict' },
     ];
     for (const { prepare, says, lost, line = '#filters-status', hidden = [] } of cases) {
