@@ -855,6 +855,15 @@ suite('section 1: a file of your own, read by the loader', () => {
       ['2', '0a', 'image type', '10: run-length true colour']);
   });
 
+  test('reads a file picked before the reader\'s module has come, once it comes', async () => {
+    const page = await pages.open({}, { wait: false },
+      { withSiteImages: true, delays: { 'guide/tga-file.js': 4000 } });
+    await page.waitFor(() => location.pathname.endsWith('/how-it-works.html') &&
+      document.readyState !== 'loading');
+    const image = await open(page, path.join(process.env.WEB_SITE_DIR, 'Image.tga'));
+    assert.equal(image.verdict, 'Image.tga: loads: 256 × 256, 24 bits, RGB, rows as stored');
+  });
+
   test('shows Image.tga as the guide\'s table shows it, its bytes labelled as hexadecimal', async () => {
     const page = await pages.open({}, undefined, { withSiteImages: true });
     const image = await open(page, path.join(process.env.WEB_SITE_DIR, 'Image.tga'));

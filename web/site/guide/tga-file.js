@@ -245,14 +245,17 @@ function showBytes(fileName, bytes, mark) {
 const hexOf = (byte) => byte.toString(16).padStart(2, '0');
 const number = (value) => value.toLocaleString('en');
 
-document.getElementById('open-tga').addEventListener('click', () => picker.click());
-picker.addEventListener('change', () => {
+// The button opens the picker from the page's first moment (after-paint.js),
+// so a file may have been picked before this module ran: it is read now.
+function readPicked() {
   const file = picker.files[0];
   picker.value = '';  // the same file picked again is read again
   if (file) {
     show(file);
   }
-});
+}
+picker.addEventListener('change', readPicked);
+readPicked();
 window.addEventListener('dragover', (event) => {
   event.preventDefault();
   section.classList.add('drop-target');
