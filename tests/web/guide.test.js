@@ -860,8 +860,13 @@ suite('section 1: a file of your own, read by the loader', () => {
       { withSiteImages: true, delays: { 'guide/tga-file.js': 4000 } });
     await page.waitFor(() => location.pathname.endsWith('/how-it-works.html') &&
       document.readyState !== 'loading');
-    const image = await open(page, path.join(process.env.WEB_SITE_DIR, 'Image.tga'));
-    assert.equal(image.verdict, 'Image.tga: loads: 256 × 256, 24 bits, RGB, rows as stored');
+    await page.pickFile(path.join(process.env.WEB_SITE_DIR, 'Image.tga'),
+      { button: '#open-tga', input: '#tga-picker' });
+    assert.equal(await page.evaluate(() => document.getElementById('tga-verdict').textContent),
+      '', 'the reader had run before the pick');
+    await until(page, () => /: (loads|refused)/.test(document.getElementById('tga-verdict').textContent));
+    assert.equal(await page.evaluate(() => document.getElementById('tga-verdict').textContent),
+      'Image.tga: loads: 256 × 256, 24 bits, RGB, rows as stored');
   });
 
   test('shows Image.tga as the guide\'s table shows it, its bytes labelled as hexadecimal', async () => {

@@ -4,9 +4,9 @@
 // A module that does not come leaves its part dead: a part with a status
 // line for it (data-module) says so there, as the room says it of its later
 // parts, and without the room's the room's stills stop waiting for it.
-// Section 1's button opens its file picker from the start, not once the
-// reader's module has run: a click before would do nothing. The module reads
-// the file that was picked (tga-file.js).
+// Section 1's button opens its file picker as soon as the page has been
+// read, not once the reader's module has run: a click before would do
+// nothing. The module reads the file that was picked (tga-file.js).
 const tgaPicker = document.getElementById('tga-picker');
 document.getElementById('open-tga').addEventListener('click', () => tgaPicker.click());
 requestAnimationFrame(() => setTimeout(() => {

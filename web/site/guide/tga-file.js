@@ -245,8 +245,9 @@ function showBytes(fileName, bytes, mark) {
 const hexOf = (byte) => byte.toString(16).padStart(2, '0');
 const number = (value) => value.toLocaleString('en');
 
-// The button opens the picker from the page's first moment (after-paint.js),
+// The button opens the picker once the page has been read (after-paint.js),
 // so a file may have been picked before this module ran: it is read now.
+// (The picker keeps no file across visits: autocomplete="off".)
 function readPicked() {
   const file = picker.files[0];
   picker.value = '';  // the same file picked again is read again
