@@ -256,6 +256,9 @@ function readPicked() {
   }
 }
 picker.addEventListener('change', readPicked);
+// A line that said this module did not come (after-paint.js) is stale now
+// that a later import has brought it.
+verdict.textContent = '';
 readPicked();
 window.addEventListener('dragover', (event) => {
   event.preventDefault();
